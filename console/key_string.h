@@ -1,0 +1,52 @@
+#pragma once
+// A key as the keyboard poll gives it: one character, or NUL followed by the key's PC keyboard
+// scan code. An empty KeyString means no key was waiting.
+
+#include <string>
+
+using KeyString = std::string;
+
+namespace key {
+
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kTab = 9;
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kEsc = 27;
+
+// PC keyboard scan codes, as sent after NUL for keys that produce no character.
+namespace scan {
+constexpr unsigned char kCtrlBreak = 0;
+constexpr unsigned char kCtrlAt = 3;
+constexpr unsigned char kShiftTab = 15;
+constexpr unsigned char kF1 = 59;  // F1..F10 are 59..68
+constexpr unsigned char kHome = 71;
+constexpr unsigned char kUp = 72;
+constexpr unsigned char kPgUp = 73;
+constexpr unsigned char kLeft = 75;
+constexpr unsigned char kRight = 77;
+constexpr unsigned char kEnd = 79;
+constexpr unsigned char kDown = 80;
+constexpr unsigned char kPgDn = 81;
+constexpr unsigned char kIns = 82;
+constexpr unsigned char kDel = 83;
+constexpr unsigned char kShiftF1 = 84;  // ..93
+constexpr unsigned char kCtrlF1 = 94;   // ..103
+constexpr unsigned char kAltF1 = 104;   // ..113
+constexpr unsigned char kCtrlLeft = 115;
+constexpr unsigned char kCtrlRight = 116;
+constexpr unsigned char kCtrlEnd = 117;
+constexpr unsigned char kCtrlPgDn = 118;
+constexpr unsigned char kCtrlHome = 119;
+constexpr unsigned char kAlt1 = 120;  // Alt-1..Alt-0 are 120..129
+constexpr unsigned char kCtrlPgUp = 132;
+constexpr unsigned char kF11 = 133;
+constexpr unsigned char kF12 = 134;
+}  // namespace scan
+
+inline KeyString character(unsigned char c) { return KeyString(1, static_cast<char>(c)); }
+inline KeyString extended(unsigned char scanCode) {
+  return KeyString{'\0', static_cast<char>(scanCode)};
+}
+inline bool isExtended(const KeyString& k) { return k.size() == 2 && k[0] == '\0'; }
+
+}  // namespace key

@@ -1,0 +1,41 @@
+#pragma once
+// A keyboard that plays a script and a screen that stays in memory, so the whole program runs
+// inside a test. Keys arrive only when the program waits for one, one batch per wait; a batch of
+// several keys models keys typed while the previous one was being handled. When the script runs
+// out, the next wait delivers Esc, so every run ends.
+
+#include <deque>
+#include <vector>
+
+#include "console/console_backend.h"
+#include "console/key_string.h"
+
+class ScriptedBackend final : public ConsoleBackend {
+ public:
+  ScriptedBackend() = default;
+  // Each key arrives on its own wait.
+  explicit ScriptedBackend(const std::vector<KeyString>& keys);
+
+  // Appends keys that all arrive together on one wait.
+  void addBatch(std::vector<KeyString> keys);
+  void addKey(KeyString k) { addBatch({std::move(k)}); }
+
+  KeyString pollKey() override;
+  void waitForKey(const Screen& screen) override;
+  void present(const Screen&) override { ++presents_; }
+  void bell() override { ++bells_; }
+
+  int bells() const { return bells_; }
+  int waits() const { return waits_; }
+  int presents() const { return presents_; }
+  bool ranOut() const { return ranOut_; }
+  std::size_t keysLeft() const;
+
+ private:
+  std::deque<std::vector<KeyString>> script_;
+  std::deque<KeyString> waiting_;
+  int bells_ = 0;
+  int waits_ = 0;
+  int presents_ = 0;
+  bool ranOut_ = false;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The program's only way to the screen and the keyboard: the screen model plus a backend.
+
+#include <string_view>
+
+#include "console/console_backend.h"
+#include "console/key_string.h"
+#include "console/screen.h"
+
+class TextConsole {
+ public:
+  explicit TextConsole(ConsoleBackend& backend) : backend_(backend) {}
+
+  void setWindow(int top, int bottom) { screen_.setWindow(top, bottom); }
+  void clear() { screen_.clear(); }
+  void setColours(int foreground, int background) { screen_.setColours(foreground, background); }
+  void placeCursor(int row, int column, bool show = false) {
+    screen_.placeCursor(row, column, show);
+  }
+  // Writes text; a code 7 in it sounds the bell.
+  void write(std::string_view text, bool lineEnd = false);
+  void advanceToColumn(int column) { screen_.advanceToColumn(column); }
+  int readCell(int row, int column) const { return screen_.readCell(row, column); }
+  int cursorColumn() const { return screen_.cursorColumn(); }
+
+  // The oldest waiting key, or empty at once.
+  KeyString pollKeyboard() { return backend_.pollKey(); }
+  // Polls until a key arrives, blocking (not spinning) while none is waiting.
+  KeyString waitKey();
+  // Reads and drops every key that is waiting.
+  void flushKeyboard();
+  void soundBell();
+  // Shows the screen as it stands; called before the program ends.
+  void present() { backend_.present(screen_); }
+
+  const Screen& screen() const { return screen_; }
+
+ private:
+  ConsoleBackend& backend_;
+  Screen screen_;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// The program's life from start to end: prepare the console, load, paint the form, run the
+// fields, and on Esc save and end.
+
+#include <string>
+
+#include "console/text_console.h"
+
+enum class RunEnd { Saved, SaveFailed };
+
+// Runs the whole program on `console`, editing `configDir`/config. Returns how it ended; the
+// console is left showing the last screen.
+RunEnd runSetup(TextConsole& console, const std::string& configDir = ".");
