@@ -2,6 +2,7 @@
 // The PC text screen as a pure model: 25x80 cells of a code page 437 code and an attribute byte,
 // the colour pair in force, the text window and the cursor. Knows nothing of terminals.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -34,7 +35,10 @@ class Screen {
   int cursorColumn() const;
 
   // Observers for presenting and testing.
-  const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+  // Arguments outside the grid are clamped onto its edge.
+  const Cell& cell(int row, int column) const {
+    return cells_[std::clamp(row, 1, kRows) - 1][std::clamp(column, 1, kCols) - 1];
+  }
   int cursorRow() const { return row_; }
   // The column the cursor shows on: 1..80 (80 while past the row's end).
   int cursorShownColumn() const { return column_ > kCols ? kCols : column_; }

@@ -1,0 +1,138 @@
+#include "console/screen.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPastRowEnd = Screen::kCols + 1;
+
+int clampRow(int row) {
+  return std::clamp(row, 1, Screen::kRows);
+}
+int clampColumn(int column) {
+  return std::clamp(column, 1, Screen::kCols);
+}
+
+}  // namespace
+
+void Screen::setWindow(int top, int bottom) {
+  top_ = clampRow(top);
+  bottom_ = std::max(top_, clampRow(bottom));
+  row_ = top_;
+  column_ = 1;
+}
+
+void Screen::clear() {
+  for (auto& row : cells_) row.fill(Cell{32, attr_});
+  row_ = 1;
+  column_ = 1;
+}
+
+void Screen::setColours(int foreground, int background) {
+  attr_ =
+      static_cast<std::uint8_t>(std::clamp(background, 0, 7) * 16 + std::clamp(foreground, 0, 15));
+}
+
+void Screen::placeCursor(int row, int column, bool show) {
+  row_ = clampRow(row);
+  column_ = clampColumn(column);
+  if (show) cursorVisible_ = true;
+}
+
+void Screen::write(std::string_view text, bool lineEnd) {
+  // Every byte counts towards the cells the text needs, control codes included.
+  const int cellsLeft = kPastRowEnd - column_;
+  if (!text.empty() && text.size() > static_cast<std::size_t>(cellsLeft) && column_ != 1) {
+    this->lineEnd();
+  }
+  for (char c : text) put(static_cast<std::uint8_t>(c));
+  if (lineEnd) this->lineEnd();
+}
+
+void Screen::advanceToColumn(int column) {
+  column = clampColumn(column);
+  // Past the row's end the cursor stands right of every column.
+  if (column_ > column) lineEnd();
+  while (column_ < column) put(32);
+}
+
+int Screen::readCell(int row, int column) const {
+  if (row < 1 || row > kRows || column < 1 || column > kCols) return 32;
+  const int code = cells_[row - 1][column - 1].code;
+  return code == 0 ? 32 : code;
+}
+
+int Screen::cursorColumn() const {
+  return column_ > kCols ? 1 : column_;
+}
+
+void Screen::lineEnd() {
+  column_ = 1;
+  if (row_ == bottom_) {
+    scrollUp();
+  } else if (row_ < kRows) {
+    ++row_;
+  }
+}
+
+void Screen::scrollUp() {
+  for (int r = top_; r < bottom_; ++r) cells_[r - 1] = cells_[r];
+  cells_[bottom_ - 1].fill(Cell{32, attr_});
+}
+
+void Screen::put(std::uint8_t code) {
+  // Cursor moves act from where the cursor shows, so past the row's end counts as column 80.
+  const int shown = cursorShownColumn();
+  switch (code) {
+    case 7:
+      ++bells_;
+      return;
+    case 9:
+      do {
+        put(32);
+      } while (column_ < 9 || (column_ - 1) % 8 != 0);
+      return;
+    case 10:
+    case 13:
+      lineEnd();
+      return;
+    case 11:
+      row_ = 1;
+      column_ = 1;
+      return;
+    case 12:
+      clear();
+      return;
+    case 28:
+      if (shown < kCols) {
+        column_ = shown + 1;
+      } else if (row_ < kRows) {
+        ++row_;
+        column_ = 1;
+      } else {
+        column_ = shown;
+      }
+      return;
+    case 29:
+      if (shown > 1) {
+        column_ = shown - 1;
+      } else if (row_ > 1) {
+        --row_;
+        column_ = kCols;
+      }
+      return;
+    case 30:
+      row_ = std::max(1, row_ - 1);
+      column_ = shown;
+      return;
+    case 31:
+      row_ = std::min(kRows, row_ + 1);
+      column_ = shown;
+      return;
+    default:
+      break;
+  }
+  if (column_ > kCols) lineEnd();
+  cells_[row_ - 1][column_ - 1] = Cell{code, attr_};
+  ++column_;
+}
