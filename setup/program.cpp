@@ -1,27 +1,39 @@
 #include "setup/program.h"
 
 #include "setup/config_file.h"
-#include "setup/config_record.h"
+#include "setup/field_loop.h"
+#include "setup/form.h"
 
-// Placeholder flow until the form and the field loop exist: start, load, wait for Esc, save.
-RunEnd runSetup(TextConsole& console, const std::string& configDir) {
-  console.setWindow(1, 25);
-  console.clear();
-  ConfigRecord record;
-  loadConfig(record, configDir);
-  while (console.waitKey() != key::character(key::kEsc)) {
-  }
-  if (saveConfig(record, configDir)) {
+namespace {
+
+RunEnd saveAndEnd(TextConsole& console, const ConfigRecord& record, const std::string& dir) {
+  if (saveConfig(record, dir)) {
     console.setColours(7, 0);
     console.clear();
     console.present();
     return RunEnd::Saved;
   }
-  console.setColours(0, 7);
+  // Cleared in the colours in force, the editor's, so the whole screen turns light grey.
   console.clear();
   console.placeCursor(10, 27);
   console.write("Cannot Access CONFIG File.", true);
   console.placeCursor(20, 1);
   console.present();
   return RunEnd::SaveFailed;
+}
+
+}  // namespace
+
+RunEnd runSetup(TextConsole& console, const std::string& configDir, SetupState& state) {
+  console.setWindow(1, 25);
+  console.clear();
+  loadConfig(state.record, configDir);
+  paintForm(console, state.record);
+  runFields(console, state);
+  return saveAndEnd(console, state.record, configDir);
+}
+
+RunEnd runSetup(TextConsole& console, const std::string& configDir) {
+  SetupState state;
+  return runSetup(console, configDir, state);
 }

@@ -6,8 +6,13 @@
 
 #include "console/text_console.h"
 
+struct SetupState;
+
 enum class RunEnd { Saved, SaveFailed };
 
 // Runs the whole program on `console`, editing `configDir`/config. Returns how it ended; the
 // console is left showing the last screen.
 RunEnd runSetup(TextConsole& console, const std::string& configDir = ".");
+
+// The same, on a caller's fresh state, which afterwards holds the record as saved.
+RunEnd runSetup(TextConsole& console, const std::string& configDir, SetupState& state);

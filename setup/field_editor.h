@@ -1,0 +1,45 @@
+#pragma once
+// The FieldEditor: one visit of the operator to one field band. The text being edited lives in
+// the screen's cells; typed characters go straight to the console and the field's text is read
+// back from the cells when the visit ends.
+
+#include <string>
+
+#include "console/key_string.h"
+#include "console/text_console.h"
+
+// Shared with the field loop, which sets row, width and text before every visit.
+struct EditorState {
+  int row = 0;        // R
+  int column = 0;     // C0, the field's first cell
+  int width = 0;      // L, the number of cells
+  std::string text;   // E: on entry the value to show, on return the text read back
+  KeyString lastKey;  // K: on return Enter, Up, Down or Tab
+  int sample = 0;     // P: the cursor column sampled at the top of each key cycle
+
+  // The value the visit started from and its band as painted (trailing blanks removed): a visit
+  // that leaves the band as painted gives back the whole value, even where the band shows less.
+  std::string initial;
+  std::string painted;
+};
+
+enum class EditEnd { Left, Escaped };
+
+struct FieldEditor {
+  TextConsole& console;
+  EditorState& state;
+
+  // Runs one visit. Left: state.text and state.lastKey hold the outcome and the cursor stands on
+  // column 1 of the row below the field in normal colours. Escaped: the operator pressed Esc;
+  // nothing was read back and the editing colours are still in force.
+  EditEnd edit();
+  // Sets E to the band's cells without trailing blanks and repaints them in normal colours.
+  void readBack();
+
+ private:
+  void paintBand();
+  void deleteLeft();
+};
+
+// K as the editor sees it: every character from "a" to "z" upper-cased, scan codes included.
+KeyString upperCased(KeyString k);

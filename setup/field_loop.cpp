@@ -1,0 +1,29 @@
+#include "setup/field_loop.h"
+
+#include "console/key_string.h"
+
+void runFields(TextConsole& console, SetupState& state) {
+  state.editor.column = kFieldColumn;
+  state.field = 1;
+  for (;;) {
+    const FieldSpec& spec = fieldSpec(state.field);
+    state.editor.row = spec.row;
+    state.editor.width = spec.width;
+    state.editor.text = fieldValue(state.record, state.field);
+    if (FieldEditor{console, state.editor}.edit() == EditEnd::Escaped) return;
+
+    if (state.editor.lastKey == key::extended(key::scan::kUp)) {
+      state.field = state.field == 1 ? kFieldCount : state.field - 1;
+      continue;
+    }
+    std::optional<std::string> value = acceptedValue(spec, state.editor.text);
+    if (!value) {
+      // The next visit paints the stored value over the rejected text.
+      console.soundBell();
+      continue;
+    }
+    fieldValue(state.record, state.field) = std::move(*value);
+    state.confirmed[static_cast<std::size_t>(state.field - 1)] = true;
+    state.field = state.field == kFieldCount ? 1 : state.field + 1;
+  }
+}
