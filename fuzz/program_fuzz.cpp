@@ -1,0 +1,146 @@
+// The whole program on an arbitrary key script: it never crashes or hangs, the cursor stays on
+// the screen, the saved file always has thirteen CR LF lines, fields never confirmed are saved
+// as loaded and every stored value passes its field's check.
+//
+// Input: the first byte picks the starting "config"; then one key per byte, NUL taking the next
+// byte as its scan code, and 0xFF making the next key arrive with the one before it (typed while
+// that one was handled).
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/scripted_backend.h"
+#include "console/text_console.h"
+#include "setup/config_file.h"
+#include "setup/field_loop.h"
+#include "setup/program.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+std::string fileOf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// Starting files; none holds CR, LF, NUL or Ctrl-Z inside a value.
+const std::vector<std::string> kFixtures = {
+    "",  // no file
+    fileOf({"5551234", "5559876", "", "1", "2400", "Y", "N", "TERMINAL0001", "N", "C:\\INQ.DAT",
+            "C:\\RSP.DAT", "hidden 12", "hidden 13"}),
+    fileOf({std::string(40, '1'), "  7  ", "abc", "12", "300 ", "y", "n", std::string(20, 'T'),
+            "YES", "a\tb", std::string(26, 'R'), "", "\t13,\"q\""}),
+    fileOf({"555", "", "3"}),  // short file
+    "directory",               // "config" is a directory: the save fails
+};
+const std::size_t kDirectoryFixture = 4;
+
+class CheckingBackend final : public ConsoleBackend {
+ public:
+  explicit CheckingBackend(ScriptedBackend& script) : script_(script) {}
+  KeyString pollKey() override { return script_.pollKey(); }
+  void waitForKey(const Screen& screen) override {
+    checkCursor(screen);
+    script_.waitForKey(screen);
+  }
+  void present(const Screen& screen) override {
+    checkCursor(screen);
+    script_.present(screen);
+  }
+  void bell() override { script_.bell(); }
+
+  static void checkCursor(const Screen& screen) {
+    check(screen.cursorRow() >= 1 && screen.cursorRow() <= Screen::kRows);
+    check(screen.cursorShownColumn() >= 1 && screen.cursorShownColumn() <= Screen::kCols);
+    check(screen.cursorColumn() >= 1 && screen.cursorColumn() <= Screen::kCols);
+  }
+
+ private:
+  ScriptedBackend& script_;
+};
+
+const std::filesystem::path& scratchDir() {
+  static const std::filesystem::path dir = [] {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "program-fuzz-XXXXXX").string();
+    check(mkdtemp(tmpl.data()) != nullptr);
+    return std::filesystem::path(tmpl);
+  }();
+  return dir;
+}
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t fixture = data[0] % kFixtures.size();
+  const std::filesystem::path config = scratchDir() / "config";
+  std::filesystem::remove_all(config);
+  if (fixture == kDirectoryFixture) {
+    std::filesystem::create_directory(config);
+  } else if (!kFixtures[fixture].empty()) {
+    std::ofstream(config, std::ios::binary) << kFixtures[fixture];
+  }
+  ConfigRecord loaded;
+  loadConfig(loaded, scratchDir().string());
+
+  ScriptedBackend script;
+  std::vector<KeyString> batch;
+  for (std::size_t i = 1; i < size; ++i) {
+    KeyString k;
+    if (data[i] == 0) {
+      k = key::extended(i + 1 < size ? data[++i] : 0);
+    } else if (data[i] == 0xFF) {
+      continue;
+    } else {
+      k = key::character(data[i]);
+    }
+    batch.push_back(k);
+    if (i + 1 >= size || data[i + 1] != 0xFF) {
+      script.addBatch(std::move(batch));
+      batch.clear();
+    }
+  }
+
+  CheckingBackend backend(script);
+  TextConsole console(backend);
+  SetupState state;
+  const RunEnd end = runSetup(console, scratchDir().string(), state);
+  CheckingBackend::checkCursor(console.screen());
+
+  if (fixture == kDirectoryFixture) {
+    check(end == RunEnd::SaveFailed);
+    check(console.screen().readCell(10, 27) == 'C');
+    return 0;
+  }
+  check(end == RunEnd::Saved);
+  const std::string saved = readFile(config);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t pos; (pos = saved.find("\r\n", start)) != std::string::npos; start = pos + 2)
+    lines.push_back(saved.substr(start, pos - start));
+  check(start == saved.size() && lines.size() == 13);
+  for (const std::string& line : lines)
+    check(line.find_first_of(std::string("\r\n\0\x1a", 4)) == std::string::npos);
+  check(lines[11] == loaded.hiddenLine12 && lines[12] == loaded.hiddenLine13);
+  for (int f = 1; f <= kFieldCount; ++f) {
+    const std::string& value = lines[static_cast<std::size_t>(fieldSpec(f).line - 1)];
+    if (state.confirmed[static_cast<std::size_t>(f - 1)]) {
+      check(acceptedValue(fieldSpec(f), value) == value);
+    } else {
+      check(value == loaded.line(fieldSpec(f).line));
+    }
+  }
+  return 0;
+}
