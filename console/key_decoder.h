@@ -35,10 +35,12 @@ class KeyDecoder {
   long long deadline() const;
 
  private:
-  // Implementation state is the decoder's own; see key_decoder.cpp.
-  struct State;
-  std::vector<KeySequence> keys_;
+  void decode(bool timedOut, std::deque<KeyString>& out);
+
+  std::vector<KeySequence> keys_;  // only those that start with ESC
   bool utf8_;
   std::string pending_;
   long long lastByteMs_ = 0;
+  // The rest of an over-long sequence, already reported as one key, is being swallowed.
+  bool discarding_ = false;
 };

@@ -41,6 +41,10 @@ constexpr unsigned char kAlt1 = 120;  // Alt-1..Alt-0 are 120..129
 constexpr unsigned char kCtrlPgUp = 132;
 constexpr unsigned char kF11 = 133;
 constexpr unsigned char kF12 = 134;
+// A key the terminal sent that has no PC counterpart, or a sequence that could not be read. It is
+// the scan code of the 1 key, which no PC key combination gives after NUL, and is no lower-case
+// letter, so upper-casing a KeyString never turns it into a named key.
+constexpr unsigned char kUnknown = 2;
 }  // namespace scan
 
 inline KeyString character(unsigned char c) { return KeyString(1, static_cast<char>(c)); }

@@ -1,0 +1,405 @@
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+using std::string_literals::operator""s;
+
+KeyString ch(unsigned char c) {
+  return key::character(c);
+}
+KeyString ext(unsigned char scan) {
+  return key::extended(scan);
+}
+const KeyString kEsc = ch(key::kEsc);
+const KeyString kUnknown = ext(key::scan::kUnknown);
+
+// Bytes that arrive at a time and the keys expected right after them. Empty bytes: only the
+// clock moves on to `ms`.
+struct Read {
+  std::string bytes;
+  long long ms;
+  std::vector<KeyString> keys;
+};
+
+struct Case {
+  const char* name;
+  std::vector<Read> reads;
+};
+
+std::string show(const std::deque<KeyString>& keys) {
+  std::string s;
+  for (const KeyString& k : keys) {
+    s += key::isExtended(k) ? "NUL+" + std::to_string(static_cast<unsigned char>(k[1]))
+                            : std::to_string(static_cast<unsigned char>(k[0]));
+    s += ' ';
+  }
+  return s;
+}
+
+// Runs the reads; afterwards nothing may be left waiting.
+void run(KeyDecoder& decoder, const Case& c) {
+  SCOPED_TRACE(c.name);
+  long long last = 0;
+  for (const Read& r : c.reads) {
+    std::deque<KeyString> got;
+    if (r.bytes.empty()) {
+      decoder.expire(r.ms, got);
+    } else {
+      decoder.feed(r.bytes, r.ms, got);
+    }
+    std::deque<KeyString> want(r.keys.begin(), r.keys.end());
+    EXPECT_EQ(show(got), show(want)) << "after the read at " << r.ms << " ms";
+    last = r.ms;
+  }
+  std::deque<KeyString> rest;
+  decoder.expire(last + 10'000, rest);
+  EXPECT_EQ(show(rest), "") << "left over";
+  EXPECT_EQ(decoder.deadline(), -1);
+}
+
+// One key per read, each well after the previous: a table of sequences and the key each gives.
+void runSequences(KeyDecoder& decoder, const std::vector<std::pair<std::string, KeyString>>& seqs) {
+  long long t = 0;
+  for (const auto& [bytes, k] : seqs) {
+    std::deque<KeyString> got;
+    decoder.feed(bytes, t, got);
+    decoder.expire(t + KeyDecoder::kEscTimeoutMs, got);
+    EXPECT_EQ(show(got), show({k})) << "for the bytes after ESC: " << bytes.substr(1);
+    t += 1000;
+  }
+}
+
+TEST(KeyDecoder, Characters) {
+  const Case cases[] = {
+      {"printable", {{"aZ~ 1", 0, {ch('a'), ch('Z'), ch('~'), ch(' '), ch('1')}}}},
+      {"Ctrl-C, Ctrl-Z, Ctrl-\\ are keys",
+       {{"\x03\x1a\x1c\x13\x11", 0, {ch(3), ch(26), ch(28), ch(19), ch(17)}}}},
+      {"Tab, Enter, LF", {{"\t\r\n", 0, {ch(9), ch(13), ch(10)}}}},
+      {"DEL and ^H are Backspace", {{"\x7f\x08", 0, {ch(8), ch(8)}}}},
+      {"a lone NUL is Ctrl-@", {{"\0x"s, 0, {ext(3), ch('x')}}}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder({}, true);
+    run(decoder, c);
+  }
+}
+
+TEST(KeyDecoder, EscTimeoutAndSplitReads) {
+  const Case cases[] = {
+      {"lone Esc waits 50 ms from its byte", {{"\x1b", 0, {}}, {"", 49, {}}, {"", 50, {kEsc}}}},
+      {"sequence split within the timeout", {{"\x1b", 0, {}}, {"[", 30, {}}, {"A", 70, {ext(72)}}}},
+      {"split inside the parameters",
+       {{"\x1b[1;", 0, {}}, {"5", 10, {}}, {"D", 20, {ext(key::scan::kCtrlLeft)}}}},
+      {"bytes after the timeout are typed keys",
+       {{"\x1b", 0, {}}, {"[A", 50, {kEsc, ch('['), ch('A')}}}},
+      {"Esc, then a key that cannot continue completes at once",
+       {{"\x1b", 0, {}}, {"\x1b", 10, {}}, {"", 60, {kEsc, kEsc}}}},
+      {"several keys in one read",
+       {{"\x1b[A\x1b[Bx\x1bOD", 0, {ext(72), ext(80), ch('x'), ext(75)}}}},
+      {"a byte that cannot continue ends a broken sequence",
+       {{"\x1b[1;5\r", 0, {kUnknown, ch(13)}}}},
+      {"a new ESC ends a broken sequence", {{"\x1b[1\x1b[A", 0, {kUnknown, ext(72)}}}},
+      {"a broken sequence times out as one key", {{"\x1b[1;5", 0, {}}, {"", 50, {kUnknown}}}},
+      {"ESC [ alone is Alt-[", {{"\x1b[", 0, {}}, {"", 50, {ext(26)}}}},
+      {"ESC O alone is Alt-O", {{"\x1bO", 0, {}}, {"", 50, {ext(24)}}}},
+      {"ESC O then Enter", {{"\x1bO\r", 0, {ext(24), ch(13)}}}},
+      {"unknown sequences are one key each",
+       {{"\x1b[99~\x1b[?1h\x1b[1;99D\x1b[1;2;3;4D\x1b[[Z\x1b[E",
+         0,
+         {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown}}}},
+      {"an over-long sequence is one key, its tail swallowed",
+       {{"\x1b[" + std::string(30, '1'), 0, {kUnknown}},
+        {std::string(30, '2') + ";~a", 10, {ch('a')}}}},
+      {"the swallowing ends with the timeout",
+       {{"\x1b[" + std::string(30, '1'), 0, {kUnknown}}, {"12", 60, {ch('1'), ch('2')}}}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder({}, true);
+    run(decoder, c);
+  }
+}
+
+TEST(KeyDecoder, DeadlineFollowsTheLastByte) {
+  KeyDecoder decoder({}, true);
+  std::deque<KeyString> out;
+  EXPECT_EQ(decoder.deadline(), -1);
+  decoder.feed("\x1b", 100, out);
+  EXPECT_EQ(decoder.deadline(), 150);
+  decoder.feed("[1", 130, out);
+  EXPECT_EQ(decoder.deadline(), 180);
+  decoder.feed("~", 140, out);
+  EXPECT_EQ(decoder.deadline(), -1);
+  EXPECT_EQ(show(out), show({ext(key::scan::kHome)}));
+}
+
+TEST(KeyDecoder, XtermAndOtherCommonSequences) {
+  KeyDecoder decoder({}, true);
+  runSequences(
+      decoder,
+      {
+          // Cursor keys, both forms, and the editing keys.
+          {"\x1b[A", ext(72)},
+          {"\x1b[B", ext(80)},
+          {"\x1b[C", ext(77)},
+          {"\x1b[D", ext(75)},
+          {"\x1bOA", ext(72)},
+          {"\x1bOB", ext(80)},
+          {"\x1bOC", ext(77)},
+          {"\x1bOD", ext(75)},
+          {"\x1b[H", ext(71)},
+          {"\x1b[F", ext(79)},
+          {"\x1bOH", ext(71)},
+          {"\x1bOF", ext(79)},
+          {"\x1b[1~", ext(71)},
+          {"\x1b[4~", ext(79)},
+          {"\x1b[7~", ext(71)},
+          {"\x1b[8~", ext(79)},
+          {"\x1b[2~", ext(82)},
+          {"\x1b[3~", ext(83)},
+          {"\x1b[5~", ext(73)},
+          {"\x1b[6~", ext(81)},
+          {"\x1b[Z", ext(15)},
+          // Function keys.
+          {"\x1bOP", ext(59)},
+          {"\x1bOQ", ext(60)},
+          {"\x1bOR", ext(61)},
+          {"\x1bOS", ext(62)},
+          {"\x1b[11~", ext(59)},
+          {"\x1b[15~", ext(63)},
+          {"\x1b[17~", ext(64)},
+          {"\x1b[21~", ext(68)},
+          {"\x1b[23~", ext(133)},
+          {"\x1b[24~", ext(134)},
+          {"\x1b[[A", ext(59)},
+          {"\x1b[[E", ext(63)},  // the Linux console
+          // Modifier parameters: Ctrl, Alt, Shift.
+          {"\x1b[1;5D", ext(115)},
+          {"\x1b[1;5C", ext(116)},
+          {"\x1b[1;5F", ext(117)},
+          {"\x1b[6;5~", ext(118)},
+          {"\x1b[1;5H", ext(119)},
+          {"\x1b[5;5~", ext(132)},
+          {"\x1b[1;5A", ext(141)},
+          {"\x1b[1;5B", ext(145)},
+          {"\x1b[2;5~", ext(146)},
+          {"\x1b[3;5~", ext(147)},
+          {"\x1b[1;3H", ext(151)},
+          {"\x1b[1;3A", ext(152)},
+          {"\x1b[5;3~", ext(153)},
+          {"\x1b[1;3D", ext(155)},
+          {"\x1b[1;3C", ext(157)},
+          {"\x1b[1;3F", ext(159)},
+          {"\x1b[1;3B", ext(160)},
+          {"\x1b[6;3~", ext(161)},
+          {"\x1b[2;3~", ext(162)},
+          {"\x1b[3;3~", ext(163)},
+          {"\x1b[1;2P", ext(84)},
+          {"\x1b[1;5P", ext(94)},
+          {"\x1b[1;3P", ext(104)},
+          {"\x1b[21;2~", ext(93)},
+          {"\x1b[21;5~", ext(103)},
+          {"\x1b[21;3~", ext(113)},
+          {"\x1b[23;2~", ext(135)},
+          {"\x1b[24;2~", ext(136)},
+          {"\x1b[23;5~", ext(137)},
+          {"\x1b[24;5~", ext(138)},
+          {"\x1b[23;3~", ext(139)},
+          {"\x1b[24;3~", ext(140)},
+          // Shift adds nothing to a cursor key; Alt wins over Ctrl, Ctrl over Shift; Meta is Alt.
+          {"\x1b[1;2D", ext(75)},
+          {"\x1b[1;6D", ext(115)},
+          {"\x1b[1;7D", ext(155)},
+          {"\x1b[1;9D", ext(155)},
+          {"\x1b[1;6P", ext(94)},
+          {"\x1b[1;2Z", ext(15)},
+          {"\x1bO5D", ext(115)},
+          {"\x1bO2P", ext(84)},  // older xterm
+          // rxvt.
+          {"\x1bOd", ext(115)},
+          {"\x1bOc", ext(116)},
+          {"\x1b[d", ext(75)},
+          {"\x1b[3^", ext(147)},
+          {"\x1b[5^", ext(132)},
+          {"\x1b[11^", ext(94)},
+          {"\x1b[23$", ext(135)},
+          {"\x1b[11@", ext(94)},
+          {"\x1b[25~", ext(86)},
+          {"\x1b[34~", ext(93)},
+          // Numeric keypad in application mode.
+          {"\x1bOp", ch('0')},
+          {"\x1bOy", ch('9')},
+          {"\x1bOM", ch(13)},
+          {"\x1bOk", ch('+')},
+      });
+}
+
+TEST(KeyDecoder, AltPrefix) {
+  KeyDecoder decoder({}, true);
+  runSequences(decoder, {
+                            {"\x1bq", ext(16)},
+                            {"\x1bp", ext(25)},
+                            {"\x1b"
+                             "a",
+                             ext(30)},
+                            {"\x1bl", ext(38)},
+                            {"\x1bz", ext(44)},
+                            {"\x1bx", ext(45)},
+                            {"\x1bm", ext(50)},
+                            {"\x1bX", ext(45)},
+                            {"\x1b"
+                             "1",
+                             ext(120)},
+                            {"\x1b"
+                             "9",
+                             ext(128)},
+                            {"\x1b"
+                             "0",
+                             ext(129)},
+                            {"\x1b-", ext(130)},
+                            {"\x1b=", ext(131)},
+                            {"\x1b;", ext(39)},
+                            {"\x1b/", ext(53)},
+                            {"\x1b\x7f", ext(14)},
+                            {"\x1b\t", ext(165)},
+                            {"\x1b\r", ext(28)},
+                            // Keys the PC has no Alt form for.
+                            {"\x1b!", kUnknown},
+                            {"\x1b\x01", kUnknown},
+                            {"\x1b\xc3\xa9", kUnknown},
+                            // An ESC in front of a sequence.
+                            {"\x1b\x1b[A", ext(152)},
+                            {"\x1b\x1bOP", ext(104)},
+                            {"\x1b\x1b[3~", ext(163)},
+                            {"\x1b\x1b[1;5D", ext(155)},
+                            {"\x1b\x1b[Z", kUnknown},
+                            {"\x1b\x1bOp", kUnknown},
+                        });
+}
+
+TEST(KeyDecoder, TypedTextOnAUtf8Locale) {
+  const Case cases[] = {
+      {"in the PC set",
+       {{"\xc3\xa9\xe2\x94\x80\xc2\xa0\xc3\x9f", 0, {ch(130), ch(196), ch(255), ch(225)}}}},
+      {"split across reads", {{"\xe2", 0, {}}, {"\x94", 10, {}}, {"\x80", 20, {ch(196)}}}},
+      {"not in the PC set", {{"\xe2\x82\xac\xf0\x9f\x98\x80", 0, {kUnknown, kUnknown}}}},
+      {"glyphs of control codes are refused",
+       {{"\xe2\x86\x90\xe2\x99\xaa", 0, {kUnknown, kUnknown}}}},
+      {"invalid bytes are dropped",
+       {{"a\xff"
+         "b\x80\xc3(\xc0\xaf",
+         0,
+         {ch('a'), ch('b'), ch('(')}}}},
+      {"surrogates and beyond U+10FFFF",
+       {{"\xed\xa0\x80\xf4\x90\x80\x80"
+         "c",
+         0,
+         {ch('c')}}}},
+      {"a truncated character is dropped at the timeout", {{"\xc3", 0, {}}, {"", 50, {}}}},
+      {"a truncated character then ASCII", {{"\xe2\x94z", 0, {ch('z')}}}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder({}, true);
+    run(decoder, c);
+  }
+}
+
+TEST(KeyDecoder, BytesPassThroughOnOtherLocales) {
+  KeyDecoder decoder({}, false);
+  run(decoder,
+      {"8-bit codes",
+       {{"\xe9\x82\xc3\xa9\x1b\xe9", 0, {ch(0xe9), ch(0x82), ch(0xc3), ch(0xa9), kUnknown}}}});
+}
+
+// A terminfo stand-in: capability name to string.
+const std::map<std::string, const char*>* gCaps = nullptr;
+const char* fakeTigetstr(const char* name) {
+  auto it = gCaps->find(name);
+  return it == gCaps->end() ? nullptr : it->second;
+}
+
+std::vector<KeySequence> keysFor(const std::map<std::string, const char*>& caps) {
+  gCaps = &caps;
+  return terminfoKeySequences(fakeTigetstr);
+}
+
+TEST(KeyDecoder, LinuxConsoleKeys) {
+  const std::map<std::string, const char*> linux = {
+      {"kcuu1", "\x1b[A"},  {"kcud1", "\x1b[B"},  {"kcuf1", "\x1b[C"},  {"kcub1", "\x1b[D"},
+      {"khome", "\x1b[1~"}, {"kend", "\x1b[4~"},  {"kich1", "\x1b[2~"}, {"kdch1", "\x1b[3~"},
+      {"kpp", "\x1b[5~"},   {"knp", "\x1b[6~"},   {"kcbt", "\x1b[Z"},   {"kbs", "\x7f"},
+      {"kf1", "\x1b[[A"},   {"kf5", "\x1b[[E"},   {"kf6", "\x1b[17~"},  {"kf10", "\x1b[21~"},
+      {"kf11", "\x1b[23~"}, {"kf12", "\x1b[24~"},
+  };
+  KeyDecoder decoder(keysFor(linux), true);
+  runSequences(decoder, {
+                            {"\x1b[A", ext(72)},
+                            {"\x1b[D", ext(75)},
+                            {"\x1b[1~", ext(71)},
+                            {"\x1b[4~", ext(79)},
+                            {"\x1b[2~", ext(82)},
+                            {"\x1b[3~", ext(83)},
+                            {"\x1b[5~", ext(73)},
+                            {"\x1b[6~", ext(81)},
+                            {"\x1b[Z", ext(15)},
+                            {"\x1b[[A", ext(59)},
+                            {"\x1b[[B", ext(60)},
+                            {"\x1b[[E", ext(63)},
+                            {"\x1b[17~", ext(64)},
+                            {"\x1b[21~", ext(68)},
+                            {"\x1b[23~", ext(133)},
+                            {"\x1b[24~", ext(134)},
+                            {"\x1b[25~", ext(86)},
+                            {"\x1b[G", kUnknown},
+                            {"\x1b"
+                             "a",
+                             ext(30)},
+                        });
+  run(decoder, {"Backspace", {{"\x7f\x08", 0, {ch(8), ch(8)}}}});
+}
+
+TEST(KeyDecoder, TheTerminalsOwnSequencesComeFirst) {
+  // Sequences no common form has (a console with ESC [ M for F1, a vt52 with ESC A for Up),
+  // and entries the decoder must ignore.
+  const std::map<std::string, const char*> odd = {
+      {"kf1", "\x1b[M"},
+      {"kf2", "\x1b[N"},
+      {"kf12", "\x1b[X"},
+      {"kich1", "\x1b[L"},
+      {"kcuu1",
+       "\x1b"
+       "A"},
+      {"kcub1", "\x08"},
+      {"khome", "\x1b[224z"},
+      {"kend", reinterpret_cast<const char*>(-1)},
+      {"kdch1", ""},
+  };
+  const std::vector<KeySequence> keys = keysFor(odd);
+  EXPECT_EQ(keys.size(), 7u);  // the absent and cancelled capabilities are left out
+  KeyDecoder decoder(keys, true);
+  runSequences(decoder, {
+                            {"\x1b[M", ext(59)},
+                            {"\x1b[N", ext(60)},
+                            {"\x1b[X", ext(134)},
+                            {"\x1b[L", ext(82)},
+                            {"\x1b"
+                             "A",
+                             ext(72)},
+                            {"\x1b"
+                             "a",
+                             ext(30)},
+                            {"\x1b[224z", ext(71)},
+                            {"\x1b[A", ext(72)},
+                        });
+  // A single byte keeps its meaning: ^H stays Backspace.
+  run(decoder, {"^H", {{"\x08", 0, {ch(8)}}}});
+  // The terminal's sequence is waited for as long as it can still arrive.
+  run(decoder, {"split", {{"\x1b[22", 0, {}}, {"4", 30, {}}, {"z", 60, {ext(71)}}}});
+}
+
+}  // namespace
