@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct FormatCase {
   std::vector<std::string> values;  // the first values loaded; the rest are empty
   std::string saved;                // what a save of the loaded values writes
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::string bytes(const char* s, std::size_t n) {
   return std::string(s, n);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,9 @@ struct StepCase {
   SaveStep step;
   const char* name;
 };
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.name;
+}
 const StepCase kSteps[] = {
     {SaveStep::Create, "Create"}, {SaveStep::Write, "Write"},   {SaveStep::Fsync, "Fsync"},
     {SaveStep::Close, "Close"},   {SaveStep::Rename, "Rename"}, {SaveStep::DirSync, "DirSync"},

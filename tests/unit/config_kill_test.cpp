@@ -1,0 +1,72 @@
+// A save killed at any moment: "config" is afterwards always the complete old file or the
+// complete new one. A killed save may leave its new file behind, named "config.tmp-<hex>", which
+// is the only stray name allowed.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+
+#include "setup/config_file.h"
+#include "setup/config_format.h"
+#include "setup/config_save_steps.h"
+#include "tests/config/config_test_support.h"
+
+namespace {
+
+ConfigRecord filled(char c) {
+  ConfigRecord r;
+  for (int n = 1; n <= ConfigRecord::kLineCount; ++n) r.line(n) = std::string(3000, c);
+  return r;
+}
+
+TEST(ConfigKillTest, KilledSaveLeavesOldOrNewFileWhole) {
+  config_test::TempDir dir;
+  const ConfigRecord a = filled('a');
+  const ConfigRecord b = filled('b');
+  const std::string aBytes = formatConfigBytes(a);
+  const std::string bBytes = formatConfigBytes(b);
+  ASSERT_TRUE(saveConfig(a, dir.path()));
+
+  const std::string tempPrefix = std::string(kConfigFileName) + kSaveTempMarker;
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> delayMicros(0, 3000);
+  int leftovers = 0;
+  constexpr int kIterations = 200;
+  for (int i = 0; i < kIterations; ++i) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(ready[0]);
+      (void)!::write(ready[1], "r", 1);
+      for (bool useB = true;; useB = !useB) saveConfig(useB ? b : a, dir.path());
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // the child is about to save
+    ::close(ready[0]);
+    ::usleep(static_cast<useconds_t>(delayMicros(random)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+    const std::string now = config_test::readFile(dir / "config");
+    ASSERT_TRUE(now == aBytes || now == bBytes)
+        << "iteration " << i << " (seed " << seed << "): config has " << now.size() << " bytes";
+    for (const std::string& name : config_test::listDir(dir.path())) {
+      if (name == "config") continue;
+      ASSERT_EQ(name.rfind(tempPrefix, 0), 0u) << "stray file " << name;
+      ::unlink((dir / name).c_str());
+      ++leftovers;
+    }
+  }
+  RecordProperty("killed_mid_save_leftovers", leftovers);
+}
+
+}  // namespace
