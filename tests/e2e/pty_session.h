@@ -1,0 +1,99 @@
+#pragma once
+// A program run in a pseudo-terminal, driven from outside the way an operator's terminal drives
+// it: chosen environment, working directory and window size; keys written; output read with a
+// timeout; window resized; signals sent; exit status and the terminal's modes observed afterwards.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct PtyOptions {
+  std::vector<std::string> argv;  // argv[0] is a path; an empty list runs SETUP_BINARY
+  std::vector<std::string> env;   // the child's whole environment
+  std::string dir;                // working directory of the child
+  int rows = 25;
+  int cols = 80;
+  // Take standard input or output off the terminal (to /dev/null); the rest stays on it.
+  bool stdinNull = false;
+  bool stdoutNull = false;
+};
+
+// How a child ended: exactly one of the two is set once it has ended.
+struct ExitStatus {
+  std::optional<int> code;    // exited with this status
+  std::optional<int> signal;  // killed by this signal
+  std::string describe() const;
+};
+
+class PtySession {
+ public:
+  using Sink = std::function<void(std::string_view)>;
+
+  PtySession() = default;
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+  ~PtySession();  // a child still running is killed and reaped
+
+  // Starts the child on a fresh terminal whose modes are the kernel's defaults. Every byte read
+  // later goes to `sink`. False with `error` set when the terminal or the child cannot be made.
+  bool start(const PtyOptions& options, Sink sink, std::string* error);
+
+  pid_t pid() const { return pid_; }
+  bool running() const { return pid_ > 0 && !status_; }
+
+  // Writes bytes to the terminal's input, as typed.
+  bool send(std::string_view bytes);
+
+  // Reads what is waiting, waiting at most `timeoutMs` for the first byte. Returns the number
+  // of bytes read (0 on timeout or once the child is gone and nothing is left).
+  size_t pump(int timeoutMs);
+
+  // Milliseconds since the last byte arrived (since start when none has).
+  double quietMs() const;
+  // Every byte the child has written so far.
+  const std::string& output() const { return output_; }
+
+  // New window size: the child gets SIGWINCH from the kernel.
+  bool resize(int rows, int cols);
+  bool signal(int sig);
+
+  // Reads output until the child ends or `timeoutMs` passes; the status once it has ended.
+  std::optional<ExitStatus> waitExit(int timeoutMs);
+
+  // The terminal's modes before the child started, and now (also valid after it has ended).
+  const termios& modesAtStart() const { return modesAtStart_; }
+  std::optional<termios> modesNow() const;
+
+ private:
+  bool reap(bool block);
+
+  int master_ = -1;
+  int slave_ = -1;  // kept open so the modes stay readable and no output is lost at exit
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> status_;
+  termios modesAtStart_{};
+  std::string output_;
+  double lastByte_ = 0;
+  Sink sink_;
+};
+
+// The modes that matter to an operator's shell: input, output, local flags and the control
+// characters. Empty when they agree; otherwise a description of the first difference.
+std::string diffModes(const termios& before, const termios& after);
+
+// Runs a program without a terminal: stdin from /dev/null (or a pipe when `pipeInput`), stdout
+// and stderr captured; waits at most `timeoutMs`.
+struct PlainRun {
+  std::optional<ExitStatus> status;
+  std::string out;
+  std::string err;
+};
+PlainRun runWithoutTerminal(const PtyOptions& options, bool pipeInput, int timeoutMs);
+
+// Monotonic milliseconds.
+double nowMs();

@@ -1,0 +1,77 @@
+#pragma once
+// A terminal emulator's screen for tests: bytes a program wrote go in, and what a terminal would
+// show comes out: each cell's character, colours and attributes, the cursor and its visibility.
+// Rows and columns are 1-based, row first, as on the program's own screen.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+// A colour as the program set it: the terminal's default, a palette index (0-255), or RGB.
+struct TermColour {
+  enum class Kind { kDefault, kIndexed, kRgb };
+  Kind kind = Kind::kDefault;
+  int index = -1;  // for kIndexed
+  Rgb rgb;         // what the emulator would paint, for every kind
+  bool operator==(const TermColour&) const = default;
+};
+
+struct TermCell {
+  char32_t ch = U' ';  // an empty cell reads as a blank
+  TermColour fg, bg;
+  bool bold = false;
+  bool reverse = false;
+  bool underline = false;
+  bool blink = false;
+};
+
+class VtermScreen {
+ public:
+  explicit VtermScreen(int rows = 25, int cols = 80);
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  void feed(std::string_view bytes);
+  void resize(int rows, int cols);
+  // Where the emulator's answers to the program's queries go (e.g. back into the pty).
+  void onReply(std::function<void(std::string_view)> reply);
+
+  int rows() const;
+  int cols() const;
+
+  TermCell cell(int row, int col) const;
+  char32_t ch(int row, int col) const { return cell(row, col).ch; }
+  // Columns `col` to `col + width - 1` as UTF-8 text; the whole row by default.
+  std::string text(int row, int col = 1, int width = -1) const;
+
+  int cursorRow() const;
+  int cursorCol() const;
+  bool cursorVisible() const { return cursorVisible_; }
+  int bells() const { return bells_; }
+  bool usedAltScreen() const { return usedAltScreen_; }
+
+  // Rows as text with the cursor, for a failing test's message.
+  std::string dump() const;
+  // Every cell with its colours as painted, one line per cell after a "screen ROWS COLS" line:
+  // "row col U+XXXX #fg #bg flags" (flags: b bold, r reverse, u underline, - none).
+  std::string capture() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  bool cursorVisible_ = true;
+  bool usedAltScreen_ = false;
+  int bells_ = 0;
+  friend struct VtermCallbacks;
+};
+
+// A code point as UTF-8.
+std::string utf8(char32_t c);
