@@ -94,3 +94,23 @@ TEST(PtySession, RunsWithoutATerminal) {
   EXPECT_EQ(run.err, "notty\n");
   EXPECT_EQ(run.out, "\x1b");
 }
+
+TEST(PtySession, StopsAndContinuesTheProgramAsAForegroundJob) {
+  PtySession pty;
+  std::string err;
+  ASSERT_TRUE(pty.start({{"/bin/sh", "-c", "echo ready; while :; do sleep 0.05; done"}, {}, "/"},
+                        nullptr, &err))
+      << err;
+  const double deadline = nowMs() + 10000;
+  while (pty.output().find("ready") == std::string::npos && nowMs() < deadline) pty.pump(50);
+  ASSERT_TRUE(pty.signal(SIGTSTP));
+  while (!pty.stopped() && nowMs() < deadline) pty.pump(20);
+  EXPECT_TRUE(pty.stopped());
+  ASSERT_TRUE(pty.signal(SIGCONT));
+  while (pty.stopped() && nowMs() < deadline) pty.pump(20);
+  EXPECT_FALSE(pty.stopped());
+  ASSERT_TRUE(pty.signal(SIGSEGV));
+  auto status = pty.waitExit(10000);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->signal, SIGSEGV);
+}

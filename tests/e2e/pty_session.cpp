@@ -5,12 +5,14 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <utmp.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #ifndef SETUP_BINARY
@@ -66,6 +68,40 @@ struct ExecArgs {
   _exit(127);
 }
 
+// In the child that owns the new terminal: what a job-control shell does for a foreground job.
+// The program gets its own process group in the foreground, with its parent in the same session,
+// so stop signals work as under a shell. The shell passes on how the program ended.
+[[noreturn]] void actAsShell(const PtyOptions& o, ExecArgs& args, int pidPipe) {
+  signal(SIGTTOU, SIG_IGN);
+  pid_t program = fork();
+  if (program == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(0, getpid());
+    execChild(o, args);
+  }
+  if (program < 0) _exit(124);
+  setpgid(program, program);
+  tcsetpgrp(0, program);
+  if (write(pidPipe, &program, sizeof program) != static_cast<ssize_t>(sizeof program)) _exit(123);
+  close(pidPipe);
+  // Stray signals meant for the program must not end the shell first.
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGWINCH}) signal(sig, SIG_IGN);
+  int ws = 0;
+  while (waitpid(program, &ws, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(ws)) {
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    signal(WTERMSIG(ws), SIG_DFL);
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, WTERMSIG(ws));
+    sigprocmask(SIG_SETMASK, &all, nullptr);
+    kill(getpid(), WTERMSIG(ws));
+  }
+  _exit(WIFEXITED(ws) ? WEXITSTATUS(ws) : 122);
+}
+
 void setCloexec(int fd) {
   fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
 }
@@ -77,6 +113,7 @@ void setNonblock(int fd) {
 
 PtySession::~PtySession() {
   if (running()) {
+    if (programPid_ > 0) kill(programPid_, SIGKILL);
     kill(pid_, SIGKILL);
     int ws = 0;
     waitpid(pid_, &ws, 0);
@@ -98,6 +135,11 @@ bool PtySession::start(const PtyOptions& options, Sink sink, std::string* error)
   setCloexec(slave_);
   tcgetattr(slave_, &modesAtStart_);
   ExecArgs args(options);
+  int pidPipe[2];
+  if (pipe2(pidPipe, O_CLOEXEC) != 0) {
+    *error = std::string("pipe: ") + strerror(errno);
+    return false;
+  }
   pid_ = fork();
   if (pid_ < 0) {
     *error = std::string("fork: ") + strerror(errno);
@@ -105,9 +147,22 @@ bool PtySession::start(const PtyOptions& options, Sink sink, std::string* error)
   }
   if (pid_ == 0) {
     close(master_);
+    close(pidPipe[0]);
     if (login_tty(dup(slave_)) != 0) _exit(125);
-    execChild(options, args);
+    actAsShell(options, args, pidPipe[1]);
   }
+  close(pidPipe[1]);
+  pid_t program = -1;
+  ssize_t got = -1;
+  do {
+    got = read(pidPipe[0], &program, sizeof program);
+  } while (got < 0 && errno == EINTR);
+  close(pidPipe[0]);
+  if (got != static_cast<ssize_t>(sizeof program)) {
+    *error = "the child could not start the program";
+    return false;
+  }
+  programPid_ = program;
   setNonblock(master_);
   lastByte_ = nowMs();
   return true;
@@ -158,7 +213,18 @@ bool PtySession::resize(int rows, int cols) {
 }
 
 bool PtySession::signal(int sig) {
-  return running() && kill(pid_, sig) == 0;
+  return running() && kill(programPid_, sig) == 0;
+}
+
+bool PtySession::stopped() const {
+  if (!running()) return false;
+  FILE* f = fopen(("/proc/" + std::to_string(programPid_) + "/stat").c_str(), "r");
+  if (!f) return false;
+  char line[512] = {};
+  size_t n = fread(line, 1, sizeof line - 1, f);
+  fclose(f);
+  const char* end = strrchr(line, ')');  // the state follows the command name
+  return n > 0 && end && (end[2] == 'T' || end[2] == 't');
 }
 
 bool PtySession::reap(bool block) {

@@ -43,7 +43,9 @@ class PtySession {
   // later goes to `sink`. False with `error` set when the terminal or the child cannot be made.
   bool start(const PtyOptions& options, Sink sink, std::string* error);
 
-  pid_t pid() const { return pid_; }
+  // The program's process id. It runs as a foreground job under a minimal shell, so that
+  // stopping and continuing it behaves as at an operator's prompt.
+  pid_t pid() const { return programPid_; }
   bool running() const { return pid_ > 0 && !status_; }
 
   // Writes bytes to the terminal's input, as typed.
@@ -61,6 +63,8 @@ class PtySession {
   // New window size: the child gets SIGWINCH from the kernel.
   bool resize(int rows, int cols);
   bool signal(int sig);
+  // The program is stopped (SIGTSTP, SIGSTOP) and not yet continued.
+  bool stopped() const;
 
   // Reads output until the child ends or `timeoutMs` passes; the status once it has ended.
   std::optional<ExitStatus> waitExit(int timeoutMs);
@@ -74,7 +78,8 @@ class PtySession {
 
   int master_ = -1;
   int slave_ = -1;  // kept open so the modes stay readable and no output is lost at exit
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;  // the shell; it ends as the program ended
+  pid_t programPid_ = -1;
   std::optional<ExitStatus> status_;
   termios modesAtStart_{};
   std::string output_;
