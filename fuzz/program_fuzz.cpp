@@ -6,6 +6,7 @@
 // byte as its scan code, and 0xFF making the next key arrive with the one before it (typed while
 // that one was handled).
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -66,10 +67,18 @@ class CheckingBackend final : public ConsoleBackend {
   ScriptedBackend& script_;
 };
 
+// Made once, removed at exit; a plain buffer so that it outlives every static destructor.
+char scratchPath[4096];
+
 const std::filesystem::path& scratchDir() {
   static const std::filesystem::path dir = [] {
     std::string tmpl = (std::filesystem::temp_directory_path() / "program-fuzz-XXXXXX").string();
-    check(mkdtemp(tmpl.data()) != nullptr);
+    check(tmpl.size() < sizeof scratchPath && mkdtemp(tmpl.data()) != nullptr);
+    tmpl.copy(scratchPath, tmpl.size());
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(scratchPath, ec);
+    });
     return std::filesystem::path(tmpl);
   }();
   return dir;

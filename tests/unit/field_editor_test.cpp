@@ -119,6 +119,15 @@ const EditCase kEditCases[] = {
     {"CtrlAIsStored", "", 4, {"\x01", "\x02", enter}, "\x01\x02", enter, 0},
     {"CtrlGRingsAndStaysPut", "", 4, {"\x07", "x", enter}, "X", enter, 1},
     {"CtrlZGetsBellAndChangesNothing", "12", 4, {"\x1a", "x", enter}, "X2", enter, 1},
+    // A line end and a cursor left take the cursor to column 80 of the field's row, far past
+    // a short field: Backspace there deletes in the last cell as one past does.
+    {"BackspaceFarPastTheFieldRemovesLastCell",
+     "1234",
+     4,
+     {"\x0a", "\x1d", backspace, enter},
+     "123",
+     enter,
+     0},
     {"HighCodesStayAsTyped", "", 4, {"\x82", "\xe1", enter}, "\x82\xe1", enter, 0},
     // A value longer than its band comes back whole while the band stays as painted.
     {"LongValuePassedOverComesBackWhole",
