@@ -34,6 +34,13 @@ KeyString upperCased(KeyString k) {
   return k;
 }
 
+std::string FieldEditor::bandCells() const {
+  std::string cells;
+  for (int c = state.column; c < state.column + state.width; ++c)
+    cells += static_cast<char>(console.readCell(state.row, c));
+  return cells;
+}
+
 void FieldEditor::paintBand() {
   EditorState& s = state;
   console.setColours(0, 7);
@@ -50,8 +57,7 @@ EditEnd FieldEditor::edit() {
 
   s.initial = s.text;
   paintBand();
-  s.painted.clear();
-  for (int c = first; c <= last; ++c) s.painted += static_cast<char>(console.readCell(s.row, c));
+  s.painted = bandCells();
   dropTrailingBlanks(s.painted);
   console.placeCursor(s.row, first, true);
   s.text.clear();
@@ -105,9 +111,7 @@ EditEnd FieldEditor::edit() {
 
 void FieldEditor::readBack() {
   EditorState& s = state;
-  s.text.clear();
-  for (int c = s.column; c < s.column + s.width; ++c)
-    s.text += static_cast<char>(console.readCell(s.row, c));
+  s.text = bandCells();
   console.placeCursor(s.row, s.column);
   console.setColours(7, 0);
   console.write(s.text, true);

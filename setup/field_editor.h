@@ -37,6 +37,7 @@ struct FieldEditor {
   void readBack();
 
  private:
+  std::string bandCells() const;
   void paintBand();
   void deleteLeft();
 };
