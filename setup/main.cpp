@@ -1,7 +1,21 @@
 #include <cstdio>
+#include <string>
 
-// Placeholder until the terminal backend lands.
+#include "console/terminal_backend.h"
+#include "console/text_console.h"
+#include "setup/program.h"
+
 int main() {
-  std::fputs("setup: no terminal backend yet\n", stderr);
-  return 1;
+  TerminalBackend terminal;
+  std::string whyNot;
+  if (!terminal.open(whyNot)) {
+    std::fprintf(stderr, "setup: %s\n", whyNot.c_str());
+    return 1;
+  }
+  terminal.start();
+  TextConsole console(terminal);
+  runSetup(console);
+  console.present();
+  terminal.stop();
+  return 0;
 }

@@ -1,0 +1,204 @@
+#include "console/terminal_backend.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "console/terminal_modes.h"
+#include "console/terminal_signals.h"
+
+namespace {
+
+long long nowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool mentionsUtf8(const char* name) {
+  if (name == nullptr) return false;
+  std::string s;
+  for (const char* p = name; *p; ++p) {
+    if (*p != '-' && *p != '_') s += static_cast<char>(*p | 0x20);
+  }
+  return s.find("utf8") != std::string::npos;
+}
+
+// Whether the user's locale encodes characters in UTF-8, without changing the program's locale.
+bool localeIsUtf8() {
+  locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (loc != static_cast<locale_t>(nullptr)) {
+    bool utf8 = std::strcmp(nl_langinfo_l(CODESET, loc), "UTF-8") == 0;
+    freelocale(loc);
+    return utf8;
+  }
+  // A locale this machine does not have: go by its name, as the terminal was told it.
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (value != nullptr && *value != '\0') return mentionsUtf8(value);
+  }
+  return false;
+}
+
+}  // namespace
+
+TerminalBackend::~TerminalBackend() {
+  if (started_) stop();
+}
+
+bool TerminalBackend::open(std::string& whyNot) {
+  if (!isatty(kIn) || !isatty(kOut)) {
+    whyNot = "standard input and output must be a terminal";
+    return false;
+  }
+  TerminalCaps caps;
+  if (!loadTerminalCaps(std::getenv("TERM"), caps, whyNot)) return false;
+  bool utf8 = localeIsUtf8();
+  decoder_ = std::make_unique<KeyDecoder>(caps.keys, utf8);
+  renderer_ = std::make_unique<TerminalRenderer>(std::move(caps), utf8);
+  return true;
+}
+
+void TerminalBackend::start() {
+  if (started_ || !renderer_) return;
+  readModes(kIn, saved_);                                                   // modes to give back
+  startTerminalSignals({kIn, kOut, saved_, renderer_->restoreSequence()});  // handlers
+  applyModes(kIn, rawModes(saved_));                                        // raw keyboard
+  renderer_->invalidate();  // the first present clears and hides the cursor
+  updateSize();
+  started_ = true;
+}
+
+void TerminalBackend::stop() {
+  if (!started_) return;
+  started_ = false;
+  send(renderer_->restoreSequence());  // attributes reset, cursor shown
+  applyModes(kIn, saved_);             // keyboard as it was
+  stopTerminalSignals();               // handlers as they were
+}
+
+KeyString TerminalBackend::pollKey() {
+  if (!started_) return {};
+  readAvailable();
+  decoder_->expire(nowMs(), keys_);
+  takeEvents();
+  if (keys_.empty()) return {};
+  KeyString k = std::move(keys_.front());
+  keys_.pop_front();
+  return k;
+}
+
+void TerminalBackend::waitForKey(const Screen& screen) {
+  screen_ = &screen;
+  if (!started_) return;
+  for (;;) {
+    readAvailable();
+    decoder_->expire(nowMs(), keys_);
+    if (!keys_.empty()) return;
+    present(screen);
+    int timeout = -1;
+    long long deadline = decoder_->deadline();
+    if (deadline >= 0) {
+      long long left = deadline - nowMs();
+      timeout = left <= 0 ? 0 : static_cast<int>(left);
+    }
+    pollfd fds[2] = {{hungUp_ ? -1 : kIn, POLLIN, 0}, {terminalSignalFd(), POLLIN, 0}};
+    int n = poll(fds, 2, timeout);
+    if (n < 0 && errno != EINTR) return;
+    if (n > 0 && fds[0].revents != 0) readOnce();
+    if (n > 0 && fds[1].revents != 0) takeEvents();
+  }
+}
+
+void TerminalBackend::present(const Screen& screen) {
+  screen_ = &screen;
+  if (!started_) return;
+  takeEvents();
+  frame_.clear();
+  renderer_->render(screen, rows_, cols_, frame_);
+  send(frame_);
+}
+
+void TerminalBackend::bell() {
+  if (!started_) return;
+  const TerminalCaps& caps = renderer_->caps();
+  send(caps.bel.empty() ? caps.flash : caps.bel);
+}
+
+void TerminalBackend::readAvailable() {
+  // Bounded, so that a flood of input cannot keep the program from its work.
+  for (int i = 0; i < 16 && !hungUp_; ++i) {
+    pollfd fd{kIn, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0 || fd.revents == 0) return;
+    if (!readOnce()) return;
+  }
+}
+
+bool TerminalBackend::readOnce() {
+  char buf[256];
+  ssize_t n = read(kIn, buf, sizeof buf);
+  if (n > 0) {
+    decoder_->feed(std::string_view(buf, static_cast<std::size_t>(n)), nowMs(), keys_);
+    return true;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  // End of input or an error on the terminal: it is gone.
+  hungUp_ = true;
+  endByHangUp();
+  return false;
+}
+
+void TerminalBackend::takeEvents() {
+  TerminalEvents e = takeTerminalEvents();
+  if (!e.resized && !e.resumed) return;
+  if (e.resumed) applyModes(kIn, rawModes(saved_));
+  updateSize();
+  renderer_->invalidate();
+  if (screen_ != nullptr) {
+    frame_.clear();
+    renderer_->render(*screen_, rows_, cols_, frame_);
+    send(frame_);
+  }
+}
+
+void TerminalBackend::updateSize() {
+  winsize ws{};
+  if (ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows_ = ws.ws_row;
+    cols_ = ws.ws_col;
+    return;
+  }
+  // A line that does not know its size (a serial line): terminfo's, else big enough.
+  const TerminalCaps& caps = renderer_->caps();
+  rows_ = caps.rowsHint > 0 ? caps.rowsHint : Screen::kRows;
+  cols_ = caps.colsHint > 0 ? caps.colsHint : Screen::kCols;
+}
+
+void TerminalBackend::send(const std::string& bytes) {
+  if (bytes.empty() || hungUp_) return;
+  TerminalSignalHold hold;  // a signal's restore must not land inside a sequence
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = write(kOut, p, left);
+    if (n > 0) {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd fd{kOut, POLLOUT, 0};
+      poll(&fd, 1, -1);
+    } else {
+      return;
+    }
+  }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The console on the real terminal the program runs on: the screen is shown through terminfo on
+// standard output, keys are read raw from standard input.
+
+#include <termios.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "console/console_backend.h"
+#include "console/key_decoder.h"
+#include "console/terminal_render.h"
+
+class TerminalBackend final : public ConsoleBackend {
+ public:
+  TerminalBackend() = default;
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Checks that standard input and output are a terminal that can show the screen, and reads its
+  // capabilities. On failure returns false with a one-line reason; nothing was written or changed.
+  bool open(std::string& whyNot);
+  // Takes the terminal: raw keyboard, signal handlers. The first present clears the screen.
+  void start();
+  // Gives the terminal back as it was, keeping what is shown and where the cursor stands.
+  void stop();
+
+  KeyString pollKey() override;
+  void waitForKey(const Screen& screen) override;
+  void present(const Screen& screen) override;
+  void bell() override;
+
+ private:
+  void readAvailable();
+  bool readOnce();
+  void takeEvents();
+  void updateSize();
+  void send(const std::string& bytes);
+
+  static constexpr int kIn = 0;
+  static constexpr int kOut = 1;
+  std::unique_ptr<TerminalRenderer> renderer_;
+  std::unique_ptr<KeyDecoder> decoder_;
+  std::deque<KeyString> keys_;
+  const Screen* screen_ = nullptr;  // the screen last shown, repainted after a signal
+  termios saved_{};
+  bool started_ = false;
+  bool hungUp_ = false;
+  int rows_ = Screen::kRows;
+  int cols_ = Screen::kCols;
+  std::string frame_;
+};

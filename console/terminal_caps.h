@@ -1,0 +1,42 @@
+#pragma once
+// What this terminal can do, read once from terminfo for $TERM, with built-in ANSI/xterm
+// capabilities for a terminal type terminfo does not know.
+
+#include <string>
+#include <vector>
+
+#include "console/key_decoder.h"
+
+struct TerminalCaps {
+  std::string name;
+  bool builtin = false;  // $TERM was unknown; these are the built-in ANSI capabilities
+
+  // Plain strings, padding removed; empty when the terminal lacks the capability.
+  std::string clear, home, cr, cuu1, cud1, cuf1, cub1;
+  std::string civis, cnorm, sgr0, bold, rev, smso, op;
+  std::string smacs, rmacs, acsc, bel, flash;
+  // Parameterised strings, expanded with tiparm (padding removed after expansion).
+  std::string cup, cuu, cud, cuf, cub, hpa, vpa, setaf, setab, setf, setb;
+
+  int colors = 0;                  // 0 when the terminal shows no colours
+  int rowsHint = 0, colsHint = 0;  // terminfo's lines and cols, 0 when unknown
+  bool autoWrap = false;           // am
+  bool lateWrap = false;           // xenl: after the last column the wrap waits for the next byte
+
+  // The byte sequences its keys send, for the key decoder.
+  std::vector<KeySequence> keys;
+};
+
+// The built-in capabilities of an ANSI/xterm-like terminal with 16 colours.
+TerminalCaps builtinTerminalCaps();
+
+// Fills `caps` for terminal type `term` (null or empty: unknown). Returns false, with a short
+// reason in `whyNot`, when the terminal cannot serve a full-screen program (it cannot address the
+// cursor, as TERM=dumb). Writes nothing to the terminal.
+bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot);
+
+// A parameterised capability expanded, with padding removed; empty when `cap` is.
+std::string expandCap(const std::string& cap, int p1, int p2 = 0);
+
+// `s` without terminfo padding specifications ("$<5>", "$<100/>").
+std::string withoutPadding(const char* s);

@@ -1,0 +1,91 @@
+#pragma once
+// Shows the screen model on a terminal. Each render sends only what changed since the last one,
+// with the cheapest cursor motions and attribute changes, into one buffer that the caller writes
+// with one write.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/screen.h"
+#include "console/terminal_caps.h"
+#include "console/terminal_colours.h"
+#include "console/terminal_glyphs.h"
+
+class TerminalRenderer {
+ public:
+  // Shown instead of the form while the window is smaller than the screen.
+  static constexpr std::string_view kSmallWindowNotice = "Window too small: 80x25 needed";
+  static constexpr std::string_view kShortSmallWindowNotice = "80x25 needed";
+
+  TerminalRenderer(TerminalCaps caps, bool utf8);
+
+  // Appends the bytes that make a `rows` x `cols` terminal show `screen`. The first render (and
+  // the first after invalidate) clears the terminal; later ones send only the differences.
+  void render(const Screen& screen, int rows, int cols, std::string& out);
+  // What the terminal shows is no longer known (start, resize, resume): the next render clears
+  // it and paints in full.
+  void invalidate();
+  // The terminal's cursor visibility and attributes were reset behind the renderer's back.
+  void forgetModes();
+  // The bytes that give the terminal its usual look back: attributes reset, cursor shown. They
+  // move nothing, so the terminal keeps what was last shown with the cursor where it stood.
+  std::string restoreSequence() const;
+
+  const TerminalCaps& caps() const { return caps_; }
+
+ private:
+  struct Shown {
+    std::uint8_t code = 32;
+    Pen pen;
+    bool known = false;
+    bool operator==(const Shown&) const = default;
+  };
+  struct State {
+    std::array<Shown, Screen::kRows * Screen::kCols> cells{};
+    bool painted = false;  // false: the content is unknown and the next render clears
+    bool notice = false;   // the small-window notice is showing
+    int noticeRows = 0, noticeCols = 0;
+    int row = 0, col = 0;  // the terminal's cursor; 0 when unknown
+    Pen pen;
+    bool penKnown = false;
+    int lineDrawing = -1;  // alternate character set: 1 on, 0 off, -1 unknown
+    int cursorShown = -1;  // 1 visible, 0 hidden, -1 unknown
+  };
+
+  Shown visual(const Cell& cell) const;
+  void paint(const Screen& screen, State& st, std::string& out);
+  void clearAll(State& st, std::string& out);
+  void showNotice(int rows, int cols, std::string& out);
+  void emitCell(State& st, int row, int column, const Cell& cell, std::string& out);
+  int rewriteCost(const State& st, const Screen& screen, int row, int from, int to,
+                  int limit) const;
+  std::string bestMove(const State& st, int row, int column);
+  void moveTo(State& st, int row, int column, std::string& out);
+  std::string vertical(int from, int to);
+  std::string horizontal(int from, int to);
+  void setPen(State& st, const Pen& pen, std::string& out);
+  void setLineDrawing(State& st, bool on, std::string& out);
+  void resetAttributes(State& st, std::string& out);
+  void appendSgr(std::string& out, std::string_view seq);
+  const std::string& fgString(int colour);
+  const std::string& bgString(int colour);
+  const std::string& cached(std::vector<std::string>& cache, std::size_t index,
+                            const std::string& cap, int p1, int p2 = 0);
+
+  TerminalCaps caps_;
+  bool utf8_;
+  GlyphTable glyphs_;
+  std::array<Pen, 256> pens_{};
+  bool sgr0EndsLineDrawing_ = false;
+  bool usesLineDrawing_ = false;
+  State st_;
+  int rows_ = Screen::kRows, cols_ = Screen::kCols;
+  // Where the last attribute sequence written to the output ends, to merge the next one into it.
+  std::size_t sgrEnd_ = std::string::npos;
+  std::size_t sgrParams_ = 0;
+  // Expanded parameterised capabilities, filled as they are first needed.
+  std::vector<std::string> cup_, hpa_, vpa_, cuf_, cub_, cuu_, cud_, setaf_, setab_;
+};
