@@ -105,6 +105,56 @@ void VtermScreen::onReply(std::function<void(std::string_view)> reply) {
   impl_->reply = std::move(reply);
 }
 
+std::string VtermScreen::keyBytes(NamedKey key) {
+  std::string bytes;
+  auto saved = std::move(impl_->reply);
+  impl_->reply = [&](std::string_view b) { bytes.append(b); };
+  VTermKey k = VTERM_KEY_NONE;
+  VTermModifier mod = VTERM_MOD_NONE;
+  switch (key) {
+    case NamedKey::kUp:
+      k = VTERM_KEY_UP;
+      break;
+    case NamedKey::kDown:
+      k = VTERM_KEY_DOWN;
+      break;
+    case NamedKey::kLeft:
+      k = VTERM_KEY_LEFT;
+      break;
+    case NamedKey::kRight:
+      k = VTERM_KEY_RIGHT;
+      break;
+    case NamedKey::kHome:
+      k = VTERM_KEY_HOME;
+      break;
+    case NamedKey::kEnd:
+      k = VTERM_KEY_END;
+      break;
+    case NamedKey::kDel:
+      k = VTERM_KEY_DEL;
+      break;
+    case NamedKey::kShiftTab:
+      k = VTERM_KEY_TAB;
+      mod = VTERM_MOD_SHIFT;
+      break;
+    case NamedKey::kBackspace:
+      k = VTERM_KEY_BACKSPACE;
+      break;
+    case NamedKey::kTab:
+      k = VTERM_KEY_TAB;
+      break;
+    case NamedKey::kEnter:
+      k = VTERM_KEY_ENTER;
+      break;
+    case NamedKey::kEsc:
+      k = VTERM_KEY_ESCAPE;
+      break;
+  }
+  vterm_keyboard_key(impl_->vt, k, mod);
+  impl_->reply = std::move(saved);
+  return bytes;
+}
+
 int VtermScreen::rows() const {
   int r = 0, c = 0;
   vterm_get_size(impl_->vt, &r, &c);

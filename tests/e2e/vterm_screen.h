@@ -32,6 +32,22 @@ struct TermCell {
   bool blink = false;
 };
 
+// Keys the program names, as an emulator sends them.
+enum class NamedKey {
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kDel,
+  kShiftTab,
+  kBackspace,
+  kTab,
+  kEnter,
+  kEsc
+};
+
 class VtermScreen {
  public:
   explicit VtermScreen(int rows = 25, int cols = 80);
@@ -43,6 +59,10 @@ class VtermScreen {
   void resize(int rows, int cols);
   // Where the emulator's answers to the program's queries go (e.g. back into the pty).
   void onReply(std::function<void(std::string_view)> reply);
+
+  // The bytes this emulator sends for a key, in the keyboard modes the program has set
+  // (application cursor keys or not).
+  std::string keyBytes(NamedKey key);
 
   int rows() const;
   int cols() const;

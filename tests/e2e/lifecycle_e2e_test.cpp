@@ -1,0 +1,249 @@
+// The program's life on a real terminal: how it starts, what does and does not end it, the
+// terminal it leaves behind, and the places it refuses to start.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "tests/e2e/setup_terminal.h"
+
+namespace {
+
+SetupRunOptions withConfig(std::string bytes) {
+  SetupRunOptions o;
+  o.config = std::move(bytes);
+  return o;
+}
+
+bool blankRow(const VtermScreen& s, int row) {
+  return s.text(row) == std::string(static_cast<size_t>(s.cols()), ' ');
+}
+
+}  // namespace
+
+TEST(Lifecycle, StartClearsTheScreenAndShowsTheFormWithTheCursorInFieldOne) {
+  SetupTerminal t(withConfig(configBytes(sampleValues())));
+  // What the shell left on the terminal must go.
+  for (int r = 1; r <= 25; ++r) t.screen().feed(std::string(80, '#'));
+  t.screen().feed("\x1b[H");
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.waitQuiet());
+  for (int row : {4, 6, 8, 10, 12, 14, 16, 20, 22}) EXPECT_TRUE(blankRow(t.screen(), row)) << row;
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(t.screen().ch(row, 80), U' ') << "row " << row;
+  }
+  EXPECT_FALSE(t.screen().usedAltScreen());
+  EXPECT_EQ(t.bells(), 0);
+}
+
+TEST(Lifecycle, CtrlCIsAnOrdinaryKeyAndEscSavesAndEndsWithTheTerminalRestored) {
+  const std::string config = configBytes(sampleValues());
+  SetupTerminal t(withConfig(config));
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.waitForm());
+  EXPECT_NE(t.modesChanged(), "") << "the program runs its terminal in raw mode";
+  // Code 3 is typed into the field like any character: its glyph (a heart) in the first cell.
+  t.press(
+      xterm::kCtrlC,
+      [](const VtermScreen& s) { return s.ch(3, 55) == U'\u2665' && s.cursorCol() == 56; },
+      "Ctrl-C typed into field 1");
+  ASSERT_TRUE(t.pty().running());
+  t.press(xterm::kEsc);
+  auto status = t.waitExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0) << status->describe();
+  EXPECT_EQ(t.modesChanged(), "");
+  EXPECT_TRUE(t.screen().cursorVisible());
+  // Typed but unconfirmed text is not saved: the file comes back as it was.
+  EXPECT_EQ(t.file(), config);
+  EXPECT_EQ(listDir(t.dir()), std::vector<std::string>{"config"});
+}
+
+TEST(Lifecycle, AGoodSaveLeavesABlankScreenInNormalColoursWithTheCursorHome) {
+  SetupTerminal t;  // no config file: thirteen empty lines are written
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.waitForm());
+  t.press(xterm::kEsc);
+  auto status = t.waitExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0) << status->describe();
+  EXPECT_EQ(t.file(), configBytes(std::vector<std::string>(13)));
+  const VtermScreen& s = t.screen();
+  EXPECT_EQ(s.cursorRow(), 1);
+  EXPECT_EQ(s.cursorCol(), 1);
+  EXPECT_TRUE(s.cursorVisible());
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_TRUE(blankRow(s, row)) << t.report();
+    for (int col = 1; col <= 80; ++col) {
+      ASSERT_EQ(pcColours(s.cell(row, col)).bg, 0) << "row " << row << " col " << col;
+    }
+  }
+  EXPECT_EQ(t.modesChanged(), "");
+}
+
+// Signals from outside end the program without saving, and give the terminal back as it was.
+class EndingSignal : public testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, RestoresTheTerminalAndLeavesConfigUntouched) {
+  const std::string config = configBytes(sampleValues());
+  SetupTerminal t(withConfig(config));
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.waitForm());
+  t.type("9");  // an edit in progress must not reach the file
+  ASSERT_TRUE(t.pty().signal(GetParam()));
+  auto status = t.waitExit();
+  ASSERT_TRUE(status);
+  if (GetParam() == SIGSEGV) {
+    // A crash is restored from and then dies by its signal, as a crash should.
+    EXPECT_EQ(status->signal, SIGSEGV) << status->describe();
+  }
+  EXPECT_EQ(t.modesChanged(), "");
+  EXPECT_TRUE(t.screen().cursorVisible()) << t.report();
+  EXPECT_EQ(t.file(), config);
+  EXPECT_EQ(listDir(t.dir()), std::vector<std::string>{"config"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+TEST(Lifecycle, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
+  const std::string config = configBytes(sampleValues());
+  SetupTerminal t(withConfig(config));
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.waitForm());
+  t.type("9");
+  ASSERT_TRUE(t.pty().signal(SIGTSTP));
+  ASSERT_TRUE(t.waitFor([&](const VtermScreen&) { return t.pty().stopped(); }, "the stop"));
+  EXPECT_EQ(t.modesChanged(), "") << "a stopped program leaves the terminal to the shell";
+  EXPECT_TRUE(t.screen().cursorVisible());
+  // The shell may have drawn over the screen meanwhile: the program paints it all again.
+  t.screen().feed("\x1b[0m\x1b[2J");
+  ASSERT_TRUE(t.pty().signal(SIGCONT));
+  ASSERT_TRUE(t.waitFor(
+      [](const VtermScreen& s) {
+        return s.text(1, 24, 31) == "VORN Tessaline Set Up Procedure" &&
+               s.text(3, 55, 7) == "9551234" && s.cursorRow() == 3 && s.cursorCol() == 56 &&
+               s.cursorVisible();
+      },
+      "the form repainted with the edit in progress"));
+  EXPECT_NE(t.modesChanged(), "") << "the program has taken the terminal back";
+  t.press(
+      xterm::kEnter, [](const VtermScreen& s) { return s.cursorRow() == 5; }, "field 2");
+  t.press(xterm::kEsc);
+  auto status = t.waitExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0) << status->describe();
+  EXPECT_EQ(t.modesChanged(), "");
+  auto values = sampleValues();
+  values[0] = "9551234";
+  EXPECT_EQ(t.file(), configBytes(values));
+}
+
+TEST(Lifecycle, ASmallWindowShowsANoticeUntilTheWindowIsLargeEnough) {
+  SetupRunOptions o = withConfig(configBytes(sampleValues()));
+  o.rows = 20;
+  o.cols = 60;
+  SetupTerminal t(o);
+  ASSERT_TRUE(t.start());
+  auto noticeShown = [](const VtermScreen& s) {
+    for (int r = 1; r <= s.rows(); ++r) {
+      const std::string row = s.text(r);
+      if (row.find("80") != std::string::npos && row.find("25") != std::string::npos) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(t.waitFor(noticeShown, "a notice naming 80x25"));
+  ASSERT_TRUE(t.waitQuiet());
+  // Centred: as many blank columns left of the notice as right of it, give or take one, and
+  // its rows in the middle of the window.
+  int top = 0, bottom = 0, left = 61, right = 0;
+  for (int r = 1; r <= 20; ++r) {
+    for (int c = 1; c <= 60; ++c) {
+      if (t.screen().ch(r, c) == U' ') continue;
+      if (!top) top = r;
+      bottom = r;
+      left = std::min(left, c);
+      right = std::max(right, c);
+    }
+  }
+  EXPECT_LE(std::abs((left - 1) - (60 - right)), 1) << t.report();
+  EXPECT_LE(std::abs((top - 1) - (20 - bottom)), 1) << t.report();
+  EXPECT_EQ(t.screen().text(1, 1, 4).find("VORN"), std::string::npos) << "no scribbled form";
+
+  t.resize(25, 80);
+  ASSERT_TRUE(t.waitForm());
+  t.press(xterm::kEsc);
+  auto status = t.waitExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0);
+}
+
+TEST(Lifecycle, ALargerWindowShowsTheFormAtTheTopLeft) {
+  SetupRunOptions o = withConfig(configBytes(sampleValues()));
+  o.rows = 40;
+  o.cols = 120;
+  SetupTerminal t(o);
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.waitForm());
+  EXPECT_EQ(t.screen().text(3, 20, 35), "Primary Telco Number...............");
+  t.press(xterm::kEsc);
+  ASSERT_TRUE(t.waitExit());
+}
+
+// Refusals before the screen is touched: a one-line message on stderr, exit status 1, no file.
+TEST(Lifecycle, WithoutATerminalItRefusesToStart) {
+  PtyOptions o;
+  o.argv = {SETUP_BINARY};
+  o.env = setupEnvironment({});
+  for (bool pipeInput : {false, true}) {
+    o.dir = makeScratchDir(std::nullopt);
+    PlainRun run = runWithoutTerminal(o, pipeInput, kWaitMs);
+    ASSERT_TRUE(run.status) << "stdin from " << (pipeInput ? "a pipe" : "/dev/null");
+    EXPECT_EQ(run.status->code, 1) << run.status->describe();
+    EXPECT_EQ(run.out, "");
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    EXPECT_TRUE(listDir(o.dir).empty());
+    removeScratchDir(o.dir);
+  }
+}
+
+struct Refusal {
+  const char* name;
+  const char* term;
+  bool stdinNull, stdoutNull;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) {
+  *os << r.name;
+}
+
+class RefusesToStart : public testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusesToStart, WithAOneLineMessageBeforeTouchingTheScreen) {
+  SetupRunOptions o;
+  o.term = GetParam().term;
+  o.stdinNull = GetParam().stdinNull;
+  o.stdoutNull = GetParam().stdoutNull;
+  SetupTerminal t(o);
+  ASSERT_TRUE(t.start());
+  auto status = t.waitExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 1) << status->describe();
+  // Only stderr reaches the terminal: one line of text, no control sequence at all.
+  const std::string& out = t.pty().output();
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << t.report();
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << t.report();
+  EXPECT_EQ(t.modesChanged(), "");
+  EXPECT_TRUE(listDir(t.dir()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifecycle, RefusesToStart,
+    testing::Values(Refusal{"dumb_terminal", "dumb", false, false},
+                    Refusal{"stdin_not_a_tty", "xterm-256color", true, false},
+                    Refusal{"stdout_not_a_tty", "xterm-256color", false, true}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });

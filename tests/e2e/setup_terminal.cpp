@@ -1,0 +1,252 @@
+#include "tests/e2e/setup_terminal.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifndef SETUP_BINARY
+#define SETUP_BINARY "setup"
+#endif
+
+std::vector<std::string> setupEnvironment(const SetupRunOptions& options) {
+  return {"TERM=" + options.term, "LANG=" + options.lang, "LC_ALL=" + options.lang,
+          "PATH=/usr/bin:/bin"};
+}
+
+std::string makeScratchDir(const std::optional<std::string>& config) {
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/setup-e2e-XXXXXX";
+  if (!mkdtemp(templ.data())) return {};
+  chmod(templ.c_str(), 0755);
+  if (config) {
+    std::ofstream f(templ + "/config", std::ios::binary);
+    f << *config;
+  }
+  return templ;
+}
+
+void removeScratchDir(const std::string& dir) {
+  std::error_code ec;
+  if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+}
+
+std::string configBytes(const std::vector<std::string>& values) {
+  std::string s;
+  for (const auto& v : values) s += v + "\r\n";
+  return s;
+}
+
+std::vector<std::string> sampleValues() {
+  return {"5551234",
+          "5559876",
+          "",
+          "1",
+          "2400",
+          "Y",
+          "N",
+          "TERMINAL0001",
+          "N",
+          "C:\\VORN\\INQUIRY.DAT",
+          "C:\\VORN\\RESPONSE.DAT",
+          "hidden, \"12\"",
+          "\thidden 13 "};
+}
+
+std::vector<std::string> listDir(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+PcColours pcColours(const TermCell& cell) {
+  static const int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  auto map = [](const TermColour& c, int normal, bool bright) {
+    if (c.kind == TermColour::Kind::kDefault) return normal;
+    if (c.kind != TermColour::Kind::kIndexed || c.index >= 16) return -1;
+    if (c.index >= 8) return kAnsiToPc[c.index - 8] + 8;
+    return kAnsiToPc[c.index] + (bright ? 8 : 0);
+  };
+  return {map(cell.fg, 7, cell.bold), map(cell.bg, 0, false)};
+}
+
+SetupTerminal::SetupTerminal(SetupRunOptions options)
+    : options_(std::move(options)), screen_(options_.rows, options_.cols) {
+  dir_ = makeScratchDir(options_.config);
+}
+
+SetupTerminal::~SetupTerminal() {
+  if (pty_.running()) {
+    pty_.signal(SIGKILL);
+    pty_.waitExit(kWaitMs);
+  }
+  removeScratchDir(dir_);
+}
+
+bool SetupTerminal::start() {
+  if (dir_.empty()) {
+    ADD_FAILURE() << "no scratch directory";
+    return false;
+  }
+  PtyOptions o;
+  o.argv = options_.prefix;
+  o.argv.push_back(SETUP_BINARY);
+  o.env = setupEnvironment(options_);
+  o.dir = dir_;
+  o.rows = options_.rows;
+  o.cols = options_.cols;
+  o.stdinNull = options_.stdinNull;
+  o.stdoutNull = options_.stdoutNull;
+  screen_.onReply([this](std::string_view b) { pty_.send(b); });
+  std::string error;
+  if (!pty_.start(
+          o, [this](std::string_view b) { screen_.feed(b); }, &error)) {
+    ADD_FAILURE() << "cannot start " << SETUP_BINARY << ": " << error;
+    return false;
+  }
+  return true;
+}
+
+bool SetupTerminal::waitFor(const std::function<bool(const VtermScreen&)>& ready,
+                            const std::string& what, int timeoutMs) {
+  const double deadline = nowMs() + timeoutMs;
+  for (;;) {
+    if (ready(screen_)) return true;
+    if (nowMs() >= deadline) break;
+    if (pty_.pump(20) == 0 && !pty_.running()) {
+      if (ready(screen_)) return true;
+      break;  // the program has ended: nothing more will come
+    }
+  }
+  ADD_FAILURE() << "timed out waiting for " << what
+                << (pty_.running() ? "" : " (the program has ended)") << "\n"
+                << report();
+  return false;
+}
+
+bool SetupTerminal::waitQuiet(int quietMs, int timeoutMs) {
+  const double deadline = nowMs() + timeoutMs;
+  while (pty_.quietMs() < quietMs) {
+    if (nowMs() >= deadline) {
+      ADD_FAILURE() << "the output never went quiet\n" << report();
+      return false;
+    }
+    pty_.pump(10);
+  }
+  return true;
+}
+
+bool SetupTerminal::waitCursor(int row, int col, bool visible) {
+  return waitFor(
+      [&](const VtermScreen& s) {
+        return s.cursorRow() == row && s.cursorCol() == col && s.cursorVisible() == visible;
+      },
+      "the cursor " + std::string(visible ? "shown" : "hidden") + " at row " + std::to_string(row) +
+          ", col " + std::to_string(col));
+}
+
+bool SetupTerminal::waitForm() {
+  return waitFor(
+      [](const VtermScreen& s) {
+        return s.cursorVisible() && s.cursorRow() == 3 && s.cursorCol() == 55 &&
+               s.text(25, 55, 24) == "Quillorant International" &&
+               s.text(1, 24, 31) == "VORN Tessaline Set Up Procedure";
+      },
+      "the form with the cursor in field 1");
+}
+
+void SetupTerminal::press(std::string_view key,
+                          const std::function<bool(const VtermScreen&)>& effect,
+                          const std::string& what) {
+  const size_t before = pty_.output().size();
+  const double sent = nowMs();
+  pty_.send(key);
+  const double deadline = sent + kWaitMs;
+  for (;;) {
+    const bool answered = pty_.output().size() > before;
+    const double quiet = std::min(pty_.quietMs(), nowMs() - sent);
+    const bool holds = !effect || effect(screen_);
+    // Output after the key means the program has shown its answer and waits again; a key that
+    // changes nothing on the screen can only be waited for by quiet.
+    if (holds && ((answered && quiet >= 40) || quiet >= kQuietMs)) return;
+    if (nowMs() >= deadline || !pty_.running()) {
+      if (holds) return;
+      ADD_FAILURE() << "after the key \"" << testing::PrintToString(std::string(key))
+                    << "\": timed out waiting for " << (what.empty() ? "its effect" : what) << "\n"
+                    << report();
+      return;
+    }
+    pty_.pump(10);
+  }
+}
+
+void SetupTerminal::type(std::string_view text) {
+  for (char c : text) {
+    const int row = screen_.cursorRow(), col = screen_.cursorCol();
+    const char shown = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    press(
+        std::string_view(&c, 1),
+        [=](const VtermScreen& s) { return s.ch(row, col) == static_cast<char32_t>(shown); },
+        std::string("'") + shown + "' at row " + std::to_string(row) + ", col " +
+            std::to_string(col));
+  }
+}
+
+void SetupTerminal::resize(int rows, int cols) {
+  screen_.resize(rows, cols);
+  pty_.resize(rows, cols);
+}
+
+std::optional<ExitStatus> SetupTerminal::waitExit(int timeoutMs) {
+  auto status = pty_.waitExit(timeoutMs);
+  if (!status) ADD_FAILURE() << "the program did not end\n" << report();
+  return status;
+}
+
+std::string SetupTerminal::modesChanged() const {
+  auto now = pty_.modesNow();
+  if (!now) return "the terminal's modes cannot be read";
+  return diffModes(pty_.modesAtStart(), *now);
+}
+
+std::optional<std::string> SetupTerminal::file(const std::string& name) const {
+  std::ifstream f(dir_ + "/" + name, std::ios::binary);
+  if (!f) return std::nullopt;
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+int SetupTerminal::bells() const {
+  return screen_.bells();
+}
+
+std::string SetupTerminal::report() const {
+  const std::string& out = pty_.output();
+  const size_t tail = 800;
+  std::string raw = out.size() > tail ? out.substr(out.size() - tail) : out;
+  std::string escaped;
+  for (unsigned char c : raw) {
+    if (c == 0x1b) {
+      escaped += "\\e";
+    } else if (c < 0x20 || c == 0x7f) {
+      char hex[8];
+      snprintf(hex, sizeof hex, "\\x%02x", c);
+      escaped += hex;
+    } else {
+      escaped += static_cast<char>(c);
+    }
+  }
+  return screen_.dump() + "last output bytes (" + std::to_string(out.size()) +
+         " in all): " + escaped + "\n";
+}
