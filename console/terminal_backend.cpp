@@ -1,7 +1,5 @@
 #include "console/terminal_backend.h"
 
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -32,15 +30,10 @@ bool mentionsUtf8(const char* name) {
   return s.find("utf8") != std::string::npos;
 }
 
-// Whether the user's locale encodes characters in UTF-8, without changing the program's locale.
+// Whether the user's locale encodes characters in UTF-8: the locale's name says so (as in
+// "C.UTF-8" or "en_US.utf8"). Read from the name, the program's own locale stays untouched and no
+// locale files are loaded.
 bool localeIsUtf8() {
-  locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (loc != static_cast<locale_t>(nullptr)) {
-    bool utf8 = std::strcmp(nl_langinfo_l(CODESET, loc), "UTF-8") == 0;
-    freelocale(loc);
-    return utf8;
-  }
-  // A locale this machine does not have: go by its name, as the terminal was told it.
   for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(var);
     if (value != nullptr && *value != '\0') return mentionsUtf8(value);
