@@ -40,4 +40,10 @@ if(SETUP_TESTS)
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
                    -DPREFIX=${CMAKE_BINARY_DIR}/install-check
                    -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
+
+  # Builds the .deb, unpacks it with dpkg -x and runs the installed program once (start, Esc,
+  # "config" written). Skipped where dpkg-dev or python3 is missing.
+  add_test(NAME deb_package
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/deb_smoke.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(deb_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS package)
 endif()
