@@ -218,7 +218,9 @@ std::string VtermScreen::dump() const {
 }
 
 std::string VtermScreen::capture() const {
-  std::string s = "screen " + std::to_string(rows()) + " " + std::to_string(cols()) + "\n";
+  std::string s = "screen " + std::to_string(rows()) + " " + std::to_string(cols()) + "\n" +
+                  "cursor " + std::to_string(cursorRow()) + " " + std::to_string(cursorCol()) +
+                  (cursorVisible_ ? " shown\n" : " hidden\n");
   for (int r = 1; r <= rows(); ++r) {
     for (int c = 1; c <= cols(); ++c) {
       TermCell t = cell(r, c);

@@ -80,8 +80,9 @@ class VtermScreen {
 
   // Rows as text with the cursor, for a failing test's message.
   std::string dump() const;
-  // Every cell with its colours as painted, one line per cell after a "screen ROWS COLS" line:
-  // "row col U+XXXX #fg #bg flags" (flags: b bold, r reverse, u underline, - none).
+  // Every cell with its colours as painted: a line "screen ROWS COLS", a line
+  // "cursor ROW COL shown|hidden", then one line per cell, "row col U+XXXX #fg #bg flags"
+  // (flags: b bold, r reverse, u underline, - none).
   std::string capture() const;
 
  private:
