@@ -1,0 +1,80 @@
+#include "console/terminal_caps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(TerminalCaps, AnUnknownTerminalTypeFallsBackToTheBuiltInAnsiCapabilities) {
+  for (const char* term : {"no-such-terminal-xyz", "", static_cast<const char*>(nullptr)}) {
+    TerminalCaps caps;
+    std::string why;
+    ASSERT_TRUE(loadTerminalCaps(term, caps, why)) << why;
+    EXPECT_TRUE(caps.builtin);
+    EXPECT_EQ(expandCap(caps.cup, 2, 54), "\033[3;55H");
+    EXPECT_EQ(caps.colors, 16);
+    EXPECT_FALSE(caps.clear.empty());
+    EXPECT_FALSE(caps.cnorm.empty());
+  }
+}
+
+TEST(TerminalCaps, ATerminalThatCannotAddressTheCursorIsRefusedWithAReason) {
+  TerminalCaps caps;
+  std::string why;
+  EXPECT_FALSE(loadTerminalCaps("dumb", caps, why));
+  EXPECT_NE(why.find("dumb"), std::string::npos) << why;
+  EXPECT_EQ(why.find('\n'), std::string::npos);
+}
+
+struct KnownTerminal {
+  const char* term;
+  int colors;
+  bool hasAcs;
+};
+
+class KnownTerminals : public testing::TestWithParam<KnownTerminal> {};
+
+TEST_P(KnownTerminals, ReadFromTerminfoWithoutPadding) {
+  const KnownTerminal& t = GetParam();
+  TerminalCaps caps;
+  std::string why;
+  ASSERT_TRUE(loadTerminalCaps(t.term, caps, why)) << why;
+  EXPECT_FALSE(caps.builtin);
+  EXPECT_EQ(caps.colors, t.colors);
+  EXPECT_EQ(!caps.acsc.empty() && !caps.smacs.empty(), t.hasAcs);
+  EXPECT_FALSE(expandCap(caps.cup, 0, 0).empty());
+  for (const std::string* s : {&caps.clear, &caps.sgr0, &caps.cnorm, &caps.bel}) {
+    EXPECT_EQ(s->find("$<"), std::string::npos) << t.term << ": " << *s;
+  }
+  EXPECT_EQ(expandCap(caps.cup, 24, 79).find("$<"), std::string::npos);
+  // Keys from terminfo reach the decoder (every one of these terminals names its arrows).
+  EXPECT_FALSE(caps.keys.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminfo, KnownTerminals,
+                         testing::Values(KnownTerminal{"xterm-256color", 256, true},
+                                         KnownTerminal{"linux", 8, true},
+                                         KnownTerminal{"vt100", 0, true},
+                                         KnownTerminal{"screen-256color", 256, true}),
+                         [](const auto& info) {
+                           std::string name = info.param.term;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+TEST(TerminalCaps, PaddingIsRemovedWherePresent) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (const Case& c : {Case{"\033[H\033[J$<50>", "\033[H\033[J"},
+                        Case{"\033[?5h$<100/>\033[?5l", "\033[?5h\033[?5l"}, Case{"$<5*>x", "x"},
+                        Case{"a$b", "a$b"}, Case{"$<unclosed", "$<unclosed"}}) {
+    EXPECT_EQ(withoutPadding(c.in), c.out) << c.in;
+  }
+  EXPECT_EQ(withoutPadding(nullptr), "");
+}
+
+}  // namespace
