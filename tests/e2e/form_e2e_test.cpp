@@ -183,3 +183,43 @@ TEST(Form, ASessionEditsSeveralFieldsIsRefusedOnceAndSaves) {
   saved[5] = "T";
   EXPECT_EQ(t.file(), configBytes(saved));
 }
+
+TEST(Form, ValuesHoldingControlBytesShowTheirGlyphsAndNeverReachTheTerminalAsControls) {
+  // ESC [ 2 J would clear the screen, 0x9B is an 8-bit CSI: on the form they are characters.
+  std::vector<std::string> values = sampleValues();
+  values[1] = "\x1b[2J\x01\x08\x9b";
+  SetupRunOptions o;
+  o.config = configBytes(values);
+  SetupTerminal t(o);
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.waitQuiet());
+  EXPECT_EQ(t.screen().text(5, 55, 8), "\u2190[2J\u263a\u25d8\u00a2 ") << t.report();
+  EXPECT_EQ(t.screen().text(1, 24, 31), "VORN Tessaline Set Up Procedure");
+  EXPECT_EQ(t.screen().text(3, 20, 35), "Primary Telco Number...............");
+  // Passing over the field with Down and back keeps every byte.
+  t.press(
+      xterm::kEnter, [](const VtermScreen& s) { return s.cursorRow() == 5; }, "field 2");
+  t.press(
+      xterm::kDown, [](const VtermScreen& s) { return s.cursorRow() == 7; }, "field 3");
+  t.press(xterm::kEsc);
+  ASSERT_TRUE(t.waitExit());
+  EXPECT_EQ(t.file(), configBytes(values));
+}
+
+TEST(Form, ATypedCharacterCostsAFewBytesNotARedraw) {
+  SetupRunOptions o;
+  o.config = configBytes(sampleValues());
+  SetupTerminal t(o);
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.waitQuiet());
+  for (char c : std::string("987")) {
+    const size_t before = t.pty().output().size();
+    t.type(std::string(1, c));
+    ASSERT_TRUE(t.waitQuiet());
+    EXPECT_LE(t.pty().output().size() - before, 24u) << t.report();
+  }
+  t.press(xterm::kEsc);
+  ASSERT_TRUE(t.waitExit());
+}

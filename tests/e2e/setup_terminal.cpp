@@ -16,8 +16,16 @@
 #endif
 
 std::vector<std::string> setupEnvironment(const SetupRunOptions& options) {
-  return {"TERM=" + options.term, "LANG=" + options.lang, "LC_ALL=" + options.lang,
-          "PATH=/usr/bin:/bin"};
+  std::vector<std::string> env = {"TERM=" + options.term, "LANG=" + options.lang,
+                                  "LC_ALL=" + options.lang, "PATH=/usr/bin:/bin"};
+  // In a sanitizer build the program is checked too; its crash handling stays its own, so
+  // that a crash signal is seen as the program handles it.
+  std::string asan = "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+  if (const char* more = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + more;
+  env.push_back(asan);
+  if (const char* ubsan = std::getenv("UBSAN_OPTIONS"))
+    env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
+  return env;
 }
 
 std::string makeScratchDir(const std::optional<std::string>& config) {
