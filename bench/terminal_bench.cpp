@@ -351,7 +351,8 @@ class Run {
 };
 
 // Start, wait for the first screen, Esc, under callgrind: the instructions of paint and exit.
-CallgrindResult callgrind(const Subject& subject, const std::string& valgrind) {
+CallgrindResult callgrind(const Subject& subject, const std::string& valgrind,
+                          const std::string& dump) {
   CallgrindResult result;
   Scratch scratch;
   writeFile(scratch.path() + "/config", configBytes(kFields[0].value));
@@ -397,6 +398,11 @@ CallgrindResult callgrind(const Subject& subject, const std::string& valgrind) {
   }
   result.instructions = std::stod(m[1].str());
   result.ok = true;
+  if (!dump.empty()) {
+    std::error_code ec;  // for callgrind_annotate; losing it loses no figure
+    fs::copy_file(scratch.path() + "/callgrind.out", dump + "/" + subject.tag + "-callgrind.out",
+                  fs::copy_options::overwrite_existing, ec);
+  }
   return result;
 }
 
@@ -537,7 +543,7 @@ int main(int argc, char** argv) {
   const auto valgrind = findInPath("valgrind");
   if (options.callgrind && valgrind) {
     for (size_t s = 0; s < subjects.size(); ++s) {
-      instructions[s] = callgrind(subjects[s], *valgrind);
+      instructions[s] = callgrind(subjects[s], *valgrind, options.dump);
       if (!instructions[s].ok) {
         std::fprintf(stderr, "callgrind, %s: %s\n", subjects[s].name.c_str(),
                      instructions[s].note.c_str());
@@ -562,6 +568,8 @@ int main(int argc, char** argv) {
   auto fromSeries = [](std::vector<double> RunResult::*f) {
     return [f](const std::vector<RunResult>& r, size_t) { return measure(r, f); };
   };
+  const std::string idleSpan =
+      formatNumber(options.idle, options.idle == std::floor(options.idle) ? 0 : 1) + " s";
   const std::vector<Row> rows = {
       {"First screen, bytes", fromRuns(&RunResult::firstBytes), -1,
        [&] { return measure(ours, &RunResult::ownFloor); }},
@@ -574,8 +582,8 @@ int main(int argc, char** argv) {
        [&] { return measure(ours, &RunResult::moveFloor); }},
       {"Next field, bytes / its floor", fromSeries(&RunResult::moveRatio), 2, nullptr},
       {"Next field, ms", fromSeries(&RunResult::moveMs), 3, nullptr},
-      {"Idle, CPU ms", fromRuns(&RunResult::idleCpuMs), 3, nullptr},
-      {"Idle, wakeups", fromRuns(&RunResult::idleSwitches), -1, nullptr},
+      {"Waiting " + idleSpan + ", CPU ms", fromRuns(&RunResult::idleCpuMs), 3, nullptr},
+      {"Waiting " + idleSpan + ", wakeups", fromRuns(&RunResult::idleSwitches), -1, nullptr},
       {"Esc to exit, ms", fromRuns(&RunResult::escMs), 1, nullptr},
       {"Peak RSS, MB", fromRuns(&RunResult::rssMb), 2, nullptr},
       {"Instructions, paint and exit (callgrind)",
