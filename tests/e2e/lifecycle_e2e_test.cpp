@@ -198,7 +198,11 @@ TEST(Lifecycle, WithoutATerminalItRefusesToStart) {
   o.argv = {SETUP_BINARY};
   o.env = setupEnvironment({});
   for (bool pipeInput : {false, true}) {
-    o.dir = makeScratchDir(std::nullopt);
+    struct Scratch {
+      std::string path = makeScratchDir(std::nullopt);
+      ~Scratch() { removeScratchDir(path); }
+    } scratch;
+    o.dir = scratch.path;
     PlainRun run = runWithoutTerminal(o, pipeInput, kWaitMs);
     ASSERT_TRUE(run.status) << "stdin from " << (pipeInput ? "a pipe" : "/dev/null");
     EXPECT_EQ(run.status->code, 1) << run.status->describe();
@@ -206,7 +210,6 @@ TEST(Lifecycle, WithoutATerminalItRefusesToStart) {
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_TRUE(listDir(o.dir).empty());
-    removeScratchDir(o.dir);
   }
 }
 
