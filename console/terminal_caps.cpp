@@ -126,6 +126,7 @@ bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot)
   c.op = stringCap("op");
   c.smacs = stringCap("smacs");
   c.rmacs = stringCap("rmacs");
+  c.enacs = stringCap("enacs");
   c.acsc = stringCap("acsc");
   c.bel = stringCap("bel");
   c.flash = stringCap("flash");

@@ -14,7 +14,7 @@ struct TerminalCaps {
   // Plain strings, padding removed; empty when the terminal lacks the capability.
   std::string clear, home, cr, cuu1, cud1, cuf1, cub1;
   std::string civis, cnorm, sgr0, bold, rev, smso, op;
-  std::string smacs, rmacs, acsc, bel, flash;
+  std::string smacs, rmacs, enacs, acsc, bel, flash;
   // Parameterised strings, expanded with tiparm (padding removed after expansion).
   std::string cup, cuu, cud, cuf, cub, hpa, vpa, setaf, setab, setf, setb;
 

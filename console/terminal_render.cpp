@@ -60,19 +60,19 @@ TerminalRenderer::TerminalRenderer(TerminalCaps caps, bool utf8)
   }
   usesLineDrawing_ =
       std::any_of(glyphs_.begin(), glyphs_.end(), [](const Glyph& g) { return g.lineDrawing; });
-  sgr0EndsLineDrawing_ = !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos;
+  std::size_t rmacsAt = caps_.rmacs.empty() ? std::string::npos : caps_.sgr0.find(caps_.rmacs);
+  sgr0EndsLineDrawing_ = rmacsAt != std::string::npos;
+  // With the alternate set known to be off, resetting it again is wasted bytes.
+  plainReset_ = caps_.sgr0;
+  if (sgr0EndsLineDrawing_) plainReset_.erase(rmacsAt, caps_.rmacs.size());
 }
 
 void TerminalRenderer::invalidate() {
   st_.painted = false;
   st_.notice = false;
-  forgetModes();
-}
-
-void TerminalRenderer::forgetModes() {
   st_.row = st_.col = 0;
   st_.penKnown = false;
-  st_.lineDrawing = usesLineDrawing_ ? -1 : 0;
+  st_.lineDrawing = -1;
   st_.cursorShown = -1;
 }
 
@@ -135,7 +135,10 @@ void TerminalRenderer::render(const Screen& screen, int rows, int cols, std::str
 
 void TerminalRenderer::clearAll(State& st, std::string& out) {
   resetAttributes(st, out);
-  if (usesLineDrawing_ && !sgr0EndsLineDrawing_) setLineDrawing(st, false, out);
+  if (usesLineDrawing_) {
+    out += caps_.enacs;  // some terminals must be told which set the alternate one is
+    if (!sgr0EndsLineDrawing_) setLineDrawing(st, false, out);
+  }
   bool cleared = !caps_.clear.empty();
   out += caps_.clear;
   for (Shown& s : st.cells) {
@@ -330,7 +333,7 @@ std::string TerminalRenderer::horizontal(int from, int to) {
 }
 
 void TerminalRenderer::resetAttributes(State& st, std::string& out) {
-  appendSgr(out, caps_.sgr0);
+  appendSgr(out, resetFor(st));
   st.pen = Pen{};
   st.penKnown = true;
   if (sgr0EndsLineDrawing_ || !usesLineDrawing_) {
@@ -345,7 +348,7 @@ void TerminalRenderer::setPen(State& st, const Pen& pen, std::string& out) {
   const std::string& boldOn = caps_.bold;
   const std::string& reverseOn = caps_.rev.empty() ? caps_.smso : caps_.rev;
   // Each way there is a list of sequences; the shortest list, merged, is sent.
-  std::vector<std::string_view> fromReset{caps_.sgr0};
+  std::vector<std::string_view> fromReset{resetFor(st)};
   if (pen.bold) fromReset.push_back(boldOn);
   if (pen.reverse) fromReset.push_back(reverseOn);
   if (pen.fg != -1) fromReset.push_back(fgString(pen.fg));
@@ -389,6 +392,10 @@ void TerminalRenderer::setPen(State& st, const Pen& pen, std::string& out) {
   for (std::string_view s : best) appendSgr(out, s);
   st.pen = pen;
   st.penKnown = true;
+}
+
+const std::string& TerminalRenderer::resetFor(const State& st) const {
+  return st.lineDrawing == 0 ? plainReset_ : caps_.sgr0;
 }
 
 void TerminalRenderer::setLineDrawing(State& st, bool on, std::string& out) {

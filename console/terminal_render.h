@@ -28,8 +28,6 @@ class TerminalRenderer {
   // What the terminal shows is no longer known (start, resize, resume): the next render clears
   // it and paints in full.
   void invalidate();
-  // The terminal's cursor visibility and attributes were reset behind the renderer's back.
-  void forgetModes();
   // The bytes that give the terminal its usual look back: attributes reset, cursor shown. They
   // move nothing, so the terminal keeps what was last shown with the cursor where it stood.
   std::string restoreSequence() const;
@@ -69,6 +67,7 @@ class TerminalRenderer {
   void setPen(State& st, const Pen& pen, std::string& out);
   void setLineDrawing(State& st, bool on, std::string& out);
   void resetAttributes(State& st, std::string& out);
+  const std::string& resetFor(const State& st) const;
   void appendSgr(std::string& out, std::string_view seq);
   const std::string& fgString(int colour);
   const std::string& bgString(int colour);
@@ -80,6 +79,7 @@ class TerminalRenderer {
   GlyphTable glyphs_;
   std::array<Pen, 256> pens_{};
   bool sgr0EndsLineDrawing_ = false;
+  std::string plainReset_;  // sgr0 without its part that ends the alternate set
   bool usesLineDrawing_ = false;
   State st_;
   int rows_ = Screen::kRows, cols_ = Screen::kCols;
