@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/e2e/setup_terminal.h"
 
@@ -62,8 +63,16 @@ TEST_P(ReadOnlyConfig, FailsTheSaveAndKeepsTheOldFile) {
   const std::string config = configBytes(sampleValues());
   SetupRunOptions o;
   o.config = config;
+  struct Scratch {
+    std::string path = makeScratchDir(std::nullopt);
+    ~Scratch() { removeScratchDir(path); }
+  } bin;
   if (geteuid() == 0) {
     o.prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    // A copy that "nobody" may run, wherever the build tree lives.
+    o.binary = bin.path + "/setup";
+    std::filesystem::copy_file(SETUP_BINARY, o.binary);
+    ASSERT_EQ(chmod(o.binary.c_str(), 0755), 0);
   }
   SetupTerminal t(o);
   ASSERT_EQ(chmod((t.dir() + "/config").c_str(), 0444), 0);
@@ -73,6 +82,13 @@ TEST_P(ReadOnlyConfig, FailsTheSaveAndKeepsTheOldFile) {
   // The file was readable: the form shows its values. Then an accepted edit, so that the save
   // has something new to write.
   EXPECT_EQ(t.screen().text(3, 55, 7), "5551234");
+  if (geteuid() == 0) {
+    std::ifstream status("/proc/" + std::to_string(t.pty().pid()) + "/status");
+    std::string line;
+    while (std::getline(status, line) && line.rfind("Uid:", 0) != 0) {
+    }
+    EXPECT_EQ(line.substr(0, 10), "Uid:\t65534") << "the program runs as nobody";
+  }
   t.type("7");
   t.press(
       xterm::kEnter, [](const VtermScreen& s) { return s.cursorRow() == 5; }, "field 2");

@@ -108,7 +108,7 @@ bool SetupTerminal::start() {
   }
   PtyOptions o;
   o.argv = options_.prefix;
-  o.argv.push_back(SETUP_BINARY);
+  o.argv.push_back(options_.binary.empty() ? std::string(SETUP_BINARY) : options_.binary);
   o.env = setupEnvironment(options_);
   o.dir = dir_;
   o.rows = options_.rows;

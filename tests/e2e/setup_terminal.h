@@ -20,6 +20,7 @@ struct SetupRunOptions {
   int cols = 80;
   std::optional<std::string> config;  // the bytes of "config" before start; none: no file
   std::vector<std::string> prefix;    // run the program through this, e.g. setpriv and its options
+  std::string binary;                 // the program to run; SETUP_BINARY when empty
   bool stdinNull = false;
   bool stdoutNull = false;
 };
