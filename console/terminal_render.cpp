@@ -43,7 +43,6 @@ void consider(std::string& best, bool& have, std::string candidate) {
 
 TerminalRenderer::TerminalRenderer(TerminalCaps caps, bool utf8)
     : caps_(std::move(caps)),
-      utf8_(utf8),
       glyphs_(makeGlyphTable(
           utf8, (caps_.smacs.empty() || caps_.rmacs.empty()) ? std::string() : caps_.acsc)),
       cup_((kRows + 1) * (kCols + 1)),

@@ -75,7 +75,6 @@ class TerminalRenderer {
                             const std::string& cap, int p1, int p2 = 0);
 
   TerminalCaps caps_;
-  bool utf8_;
   GlyphTable glyphs_;
   std::array<Pen, 256> pens_{};
   bool sgr0EndsLineDrawing_ = false;
