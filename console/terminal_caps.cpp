@@ -14,17 +14,127 @@ const char* validString(const char* s) {
   return s;
 }
 
+// Where capabilities come from: the terminfo entry loaded by setupterm, or the built-in table.
+struct CapSource {
+  const char* (*string)(const char* capName);
+  int (*number)(const char* capName);  // -1 when absent
+  bool (*flag)(const char* capName);
+};
+
 const char* terminfoString(const char* capName) {
   return validString(tigetstr(capName));
 }
-
-std::string stringCap(const char* capName) {
-  return withoutPadding(terminfoString(capName));
+int terminfoNumber(const char* capName) {
+  return tigetnum(capName);
+}
+bool terminfoFlag(const char* capName) {
+  return tigetflag(capName) > 0;
 }
 
-std::string rawCap(const char* capName) {
-  const char* s = terminfoString(capName);
-  return s ? std::string(s) : std::string();
+// An ANSI/xterm-like terminal with 16 colours, for a $TERM that terminfo does not know.
+struct BuiltinCap {
+  const char* name;
+  const char* value;
+};
+constexpr BuiltinCap kBuiltin[] = {
+    {"clear", "\033[H\033[2J"},
+    {"home", "\033[H"},
+    {"cr", "\r"},
+    {"cuu1", "\033[A"},
+    {"cud1", "\n"},
+    {"cuf1", "\033[C"},
+    {"cub1", "\b"},
+    {"civis", "\033[?25l"},
+    {"cnorm", "\033[?25h"},
+    {"sgr0", "\033(B\033[m"},
+    {"bold", "\033[1m"},
+    {"rev", "\033[7m"},
+    {"smso", "\033[7m"},
+    {"op", "\033[39;49m"},
+    {"smacs", "\033(0"},
+    {"rmacs", "\033(B"},
+    {"acsc", "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"},
+    {"bel", "\a"},
+    {"cup", "\033[%i%p1%d;%p2%dH"},
+    {"cuu", "\033[%p1%dA"},
+    {"cud", "\033[%p1%dB"},
+    {"cuf", "\033[%p1%dC"},
+    {"cub", "\033[%p1%dD"},
+    {"hpa", "\033[%i%p1%dG"},
+    {"vpa", "\033[%i%p1%dd"},
+    {"setaf", "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m"},
+    {"setab", "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m"},
+    // Its keys are the xterm and Linux console sequences the key decoder knows itself.
+};
+
+const char* builtinString(const char* capName) {
+  for (const BuiltinCap& c : kBuiltin) {
+    if (std::strcmp(c.name, capName) == 0) return c.value;
+  }
+  return nullptr;
+}
+int builtinNumber(const char* capName) {
+  return std::strcmp(capName, "colors") == 0 ? 16 : -1;
+}
+bool builtinFlag(const char* capName) {
+  return std::strcmp(capName, "am") == 0 || std::strcmp(capName, "xenl") == 0;
+}
+
+TerminalCaps capsFrom(const CapSource& src) {
+  auto plain = [&](const char* capName) { return withoutPadding(src.string(capName)); };
+  auto raw = [&](const char* capName) {
+    const char* s = src.string(capName);
+    return s ? std::string(s) : std::string();
+  };
+  TerminalCaps c;
+  c.cup = raw("cup");
+  c.clear = plain("clear");
+  c.home = plain("home");
+  c.cr = plain("cr");
+  c.cuu1 = plain("cuu1");
+  c.cud1 = plain("cud1");
+  c.cuf1 = plain("cuf1");
+  c.cub1 = plain("cub1");
+  c.civis = plain("civis");
+  c.cnorm = plain("cnorm");
+  c.sgr0 = plain("sgr0");
+  c.bold = plain("bold");
+  c.rev = plain("rev");
+  c.smso = plain("smso");
+  c.op = plain("op");
+  c.smacs = plain("smacs");
+  c.rmacs = plain("rmacs");
+  c.enacs = plain("enacs");
+  c.acsc = plain("acsc");
+  c.bel = plain("bel");
+  c.flash = plain("flash");
+  c.cuu = raw("cuu");
+  c.cud = raw("cud");
+  c.cuf = raw("cuf");
+  c.cub = raw("cub");
+  c.hpa = raw("hpa");
+  c.vpa = raw("vpa");
+  c.setaf = raw("setaf");
+  c.setab = raw("setab");
+  c.setf = raw("setf");
+  c.setb = raw("setb");
+  int colours = src.number("colors");
+  bool canColour = !c.setaf.empty() || !c.setf.empty();
+  c.colors = (colours >= 8 && canColour) ? colours : 0;
+  int rows = src.number("lines");
+  int cols = src.number("cols");
+  c.rowsHint = rows > 0 ? rows : 0;
+  c.colsHint = cols > 0 ? cols : 0;
+  c.autoWrap = src.flag("am");
+  c.lateWrap = src.flag("xenl");
+  if (c.clear.empty()) {
+    // Without a clear capability, home and erase-to-end-of-screen do it.
+    std::string ed = plain("ed");
+    std::string home = c.home.empty() ? expandCap(c.cup, 0, 0) : c.home;
+    if (!ed.empty()) c.clear = home + ed;
+  }
+  c.keys = terminfoKeySequences(src.string);
+  return c;
 }
 
 }  // namespace
@@ -52,40 +162,9 @@ std::string expandCap(const std::string& cap, int p1, int p2) {
 }
 
 TerminalCaps builtinTerminalCaps() {
-  TerminalCaps c;
+  TerminalCaps c = capsFrom({builtinString, builtinNumber, builtinFlag});
   c.name = "ansi (built-in)";
   c.builtin = true;
-  c.clear = "\033[H\033[2J";
-  c.home = "\033[H";
-  c.cr = "\r";
-  c.cuu1 = "\033[A";
-  c.cud1 = "\n";
-  c.cuf1 = "\033[C";
-  c.cub1 = "\b";
-  c.civis = "\033[?25l";
-  c.cnorm = "\033[?25h";
-  c.sgr0 = "\033(B\033[m";
-  c.bold = "\033[1m";
-  c.rev = "\033[7m";
-  c.smso = "\033[7m";
-  c.op = "\033[39;49m";
-  c.smacs = "\033(0";
-  c.rmacs = "\033(B";
-  c.acsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
-  c.bel = "\a";
-  c.cup = "\033[%i%p1%d;%p2%dH";
-  c.cuu = "\033[%p1%dA";
-  c.cud = "\033[%p1%dB";
-  c.cuf = "\033[%p1%dC";
-  c.cub = "\033[%p1%dD";
-  c.hpa = "\033[%i%p1%dG";
-  c.vpa = "\033[%i%p1%dd";
-  c.setaf = "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
-  c.setab = "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
-  c.colors = 16;
-  c.autoWrap = true;
-  c.lateWrap = true;
-  // The key decoder knows the xterm and Linux console sequences itself.
   return c;
 }
 
@@ -95,68 +174,21 @@ bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot)
     return true;
   }
   int status = 0;
-  // Output goes nowhere: setupterm only reads the database here (fd 2 is only used for sizes).
+  // setupterm only reads the database here; fd 2 is where it would look for a window size.
   if (setupterm(term, 2, &status) != OK) {
     // Not in the database (status 0) or no database at all (-1): the built-in capabilities.
     caps = builtinTerminalCaps();
     caps.name = std::string(term) + " (unknown; built-in ansi)";
     return true;
   }
-  TerminalCaps c;
-  c.name = term;
-  c.cup = rawCap("cup");
-  if (c.cup.empty() || tigetflag("hc") > 0) {
-    del_curterm(cur_term);
+  TerminalCaps c = capsFrom({terminfoString, terminfoNumber, terminfoFlag});
+  bool hardCopy = terminfoFlag("hc");
+  del_curterm(cur_term);
+  if (c.cup.empty() || hardCopy) {
     whyNot = std::string("terminal type '") + term + "' cannot position the cursor";
     return false;
   }
-  c.clear = stringCap("clear");
-  c.home = stringCap("home");
-  c.cr = stringCap("cr");
-  c.cuu1 = stringCap("cuu1");
-  c.cud1 = stringCap("cud1");
-  c.cuf1 = stringCap("cuf1");
-  c.cub1 = stringCap("cub1");
-  c.civis = stringCap("civis");
-  c.cnorm = stringCap("cnorm");
-  c.sgr0 = stringCap("sgr0");
-  c.bold = stringCap("bold");
-  c.rev = stringCap("rev");
-  c.smso = stringCap("smso");
-  c.op = stringCap("op");
-  c.smacs = stringCap("smacs");
-  c.rmacs = stringCap("rmacs");
-  c.enacs = stringCap("enacs");
-  c.acsc = stringCap("acsc");
-  c.bel = stringCap("bel");
-  c.flash = stringCap("flash");
-  c.cuu = rawCap("cuu");
-  c.cud = rawCap("cud");
-  c.cuf = rawCap("cuf");
-  c.cub = rawCap("cub");
-  c.hpa = rawCap("hpa");
-  c.vpa = rawCap("vpa");
-  c.setaf = rawCap("setaf");
-  c.setab = rawCap("setab");
-  c.setf = rawCap("setf");
-  c.setb = rawCap("setb");
-  int colours = tigetnum("colors");
-  bool canColour = !c.setaf.empty() || !c.setf.empty();
-  c.colors = (colours >= 8 && canColour) ? colours : 0;
-  int rows = tigetnum("lines");
-  int cols = tigetnum("cols");
-  c.rowsHint = rows > 0 ? rows : 0;
-  c.colsHint = cols > 0 ? cols : 0;
-  c.autoWrap = tigetflag("am") > 0;
-  c.lateWrap = tigetflag("xenl") > 0;
-  if (c.clear.empty()) {
-    // Without a clear capability, home and erase-to-end-of-screen do it.
-    std::string ed = stringCap("ed");
-    std::string home = c.home.empty() ? expandCap(c.cup, 0, 0) : c.home;
-    if (!ed.empty()) c.clear = home + ed;
-  }
-  c.keys = terminfoKeySequences([](const char* capName) { return terminfoString(capName); });
-  del_curterm(cur_term);
+  c.name = term;
   caps = std::move(c);
   return true;
 }
