@@ -1,6 +1,7 @@
 #include "console/terminal_render.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -55,7 +56,9 @@ TerminalRenderer::TerminalRenderer(TerminalCaps caps, bool utf8)
       setaf_(16),
       setab_(16) {
   for (int attr = 0; attr < 256; ++attr) {
-    pens_[static_cast<std::size_t>(attr)] = penFor(static_cast<std::uint8_t>(attr), caps_.colors);
+    Pen pen = penFor(static_cast<std::uint8_t>(attr), caps_.colors);
+    pens_[static_cast<std::size_t>(attr)] = pen;
+    blankPens_[static_cast<std::size_t>(attr)] = blankPen(pen);
   }
   usesLineDrawing_ =
       std::any_of(glyphs_.begin(), glyphs_.end(), [](const Glyph& g) { return g.lineDrawing; });
@@ -85,10 +88,16 @@ std::string TerminalRenderer::restoreSequence() const {
 TerminalRenderer::Shown TerminalRenderer::visual(const Cell& cell) const {
   Shown s;
   s.code = cell.code == 0 ? 32 : cell.code;
-  const Pen& pen = pens_[cell.attr];
-  s.pen = glyphs_[s.code].blank ? blankPen(pen) : pen;
+  s.pen = glyphs_[s.code].blank ? blankPens_[cell.attr] : pens_[cell.attr];
   s.known = true;
   return s;
+}
+
+bool TerminalRenderer::rowUnchanged(const State& st, const Screen& screen, int row) {
+  const auto& before = st.model[static_cast<std::size_t>(row - 1)];
+  // A row's cells lie side by side in the model.
+  return st.clean[static_cast<std::size_t>(row - 1)] &&
+         std::memcmp(before.data(), &screen.cell(row, 1), sizeof before) == 0;
 }
 
 void TerminalRenderer::render(const Screen& screen, int rows, int cols, std::string& out) {
@@ -106,6 +115,7 @@ void TerminalRenderer::render(const Screen& screen, int rows, int cols, std::str
   }
   int changed = 0;
   for (int r = 1; r <= kRows; ++r) {
+    if (rowUnchanged(st_, screen, r)) continue;
     for (int c = 1; c <= kCols; ++c) {
       if (!(st_.cells[at(r, c)] == visual(screen.cell(r, c)))) ++changed;
     }
@@ -144,6 +154,7 @@ void TerminalRenderer::clearAll(State& st, std::string& out) {
     s = Shown{};
     s.known = cleared;
   }
+  st.clean.fill(false);
   st.row = cleared ? 1 : 0;
   st.col = cleared ? 1 : 0;
   st.painted = true;
@@ -175,11 +186,17 @@ void TerminalRenderer::showNotice(int rows, int cols, std::string& out) {
 
 void TerminalRenderer::paint(const Screen& screen, State& st, std::string& out) {
   for (int r = 1; r <= kRows; ++r) {
+    if (rowUnchanged(st, screen, r)) continue;
+    bool clean = true;
     for (int c = 1; c <= kCols; ++c) {
       const Cell& cell = screen.cell(r, c);
+      st.model[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] = cell;
       if (st.cells[at(r, c)] == visual(cell)) continue;
       // Writing the bottom-right cell of a terminal that wraps at once would scroll it.
-      if (r == rows_ && c == cols_ && caps_.autoWrap && !caps_.lateWrap) continue;
+      if (r == rows_ && c == cols_ && caps_.autoWrap && !caps_.lateWrap) {
+        clean = false;
+        continue;
+      }
       if (st.row == r && st.col != 0 && st.col < c) {
         std::string move = bestMove(st, r, c);
         int limit = static_cast<int>(move.size());
@@ -194,6 +211,7 @@ void TerminalRenderer::paint(const Screen& screen, State& st, std::string& out) 
       }
       emitCell(st, r, c, cell, out);
     }
+    st.clean[static_cast<std::size_t>(r - 1)] = clean;
   }
   moveTo(st, screen.cursorRow(), screen.cursorShownColumn(), out);
   int want = screen.cursorVisible() ? 1 : 0;

@@ -51,9 +51,14 @@ class TerminalRenderer {
     bool penKnown = false;
     int lineDrawing = -1;  // alternate character set: 1 on, 0 off, -1 unknown
     int cursorShown = -1;  // 1 visible, 0 hidden, -1 unknown
+    // Each row of the model as last painted, and whether the terminal shows it exactly: a clean
+    // row whose model is unchanged needs no look at its cells.
+    std::array<std::array<Cell, Screen::kCols>, Screen::kRows> model{};
+    std::array<bool, Screen::kRows> clean{};
   };
 
   Shown visual(const Cell& cell) const;
+  static bool rowUnchanged(const State& st, const Screen& screen, int row);
   void paint(const Screen& screen, State& st, std::string& out);
   void clearAll(State& st, std::string& out);
   void showNotice(int rows, int cols, std::string& out);
@@ -77,6 +82,7 @@ class TerminalRenderer {
   TerminalCaps caps_;
   GlyphTable glyphs_;
   std::array<Pen, 256> pens_{};
+  std::array<Pen, 256> blankPens_{};
   bool sgr0EndsLineDrawing_ = false;
   std::string plainReset_;  // sgr0 without its part that ends the alternate set
   bool usesLineDrawing_ = false;
