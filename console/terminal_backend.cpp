@@ -169,10 +169,10 @@ void TerminalBackend::updateSize() {
     cols_ = ws.ws_col;
     return;
   }
-  // A line that does not know its size (a serial line): terminfo's, else big enough.
-  const TerminalCaps& caps = renderer_->caps();
-  rows_ = caps.rowsHint > 0 ? caps.rowsHint : Screen::kRows;
-  cols_ = caps.colsHint > 0 ? caps.colsHint : Screen::kCols;
+  // A line that does not know its size (0x0): assume the screen fits. Terminfo's lines and cols
+  // are only an emulator's nominal size (24 for xterm) and would hide the form for nothing.
+  rows_ = Screen::kRows;
+  cols_ = Screen::kCols;
 }
 
 void TerminalBackend::send(const std::string& bytes) {

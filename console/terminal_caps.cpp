@@ -121,10 +121,6 @@ TerminalCaps capsFrom(const CapSource& src) {
   int colours = src.number("colors");
   bool canColour = !c.setaf.empty() || !c.setf.empty();
   c.colors = (colours >= 8 && canColour) ? colours : 0;
-  int rows = src.number("lines");
-  int cols = src.number("cols");
-  c.rowsHint = rows > 0 ? rows : 0;
-  c.colsHint = cols > 0 ? cols : 0;
   c.autoWrap = src.flag("am");
   c.lateWrap = src.flag("xenl");
   if (c.clear.empty()) {

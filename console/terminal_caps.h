@@ -18,10 +18,9 @@ struct TerminalCaps {
   // Parameterised strings, expanded with tiparm (padding removed after expansion).
   std::string cup, cuu, cud, cuf, cub, hpa, vpa, setaf, setab, setf, setb;
 
-  int colors = 0;                  // 0 when the terminal shows no colours
-  int rowsHint = 0, colsHint = 0;  // terminfo's lines and cols, 0 when unknown
-  bool autoWrap = false;           // am
-  bool lateWrap = false;           // xenl: after the last column the wrap waits for the next byte
+  int colors = 0;         // 0 when the terminal shows no colours
+  bool autoWrap = false;  // am
+  bool lateWrap = false;  // xenl: after the last column the wrap waits for the next byte
 
   // The byte sequences its keys send, for the key decoder.
   std::vector<KeySequence> keys;
