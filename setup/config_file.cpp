@@ -136,11 +136,15 @@ int createTemp(const std::string& path, mode_t mode, std::string& tempPath) {
   return -1;
 }
 
+// The new file is already in place here; only an I/O error casts doubt on it lasting. A
+// file system that cannot flush directories (EINVAL) or a directory we may not read leaves
+// nothing more to do, and the save stands.
 bool syncDirectory(const std::string& dir) {
-  if (injected(SaveStep::DirSync)) return false;
+  const auto unsupported = [] { return errno == EINVAL || errno == EACCES; };
+  if (injected(SaveStep::DirSync)) return unsupported();
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
+  if (fd < 0) return unsupported();
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
   ::close(fd);
   return ok;
 }

@@ -173,6 +173,7 @@ TEST_F(ConfigSaveTest, PermissionReadOnlyDirectoryWithoutFileFails) {
 
 // Injected failures, one step at a time.
 SaveStep gFailing;
+int gDirSyncErrno = 0;
 int failAt(SaveStep step) {
   return step == gFailing ? EIO : 0;
 }
@@ -233,6 +234,25 @@ TEST_P(ConfigSaveFaultTest, InPlaceWriteReportsFailure) {
     EXPECT_EQ(readFile(dir / "config"), kOld);
   }
   EXPECT_EQ(listDir(dir.path()), (Names{"config", "other"}));
+}
+
+// A file system that cannot flush a directory, or a directory we may not read, leaves the new
+// file in place and the save succeeds; an I/O error there is still a failure (above).
+int dirSyncUnsupported(SaveStep step) {
+  return step == SaveStep::DirSync ? gDirSyncErrno : 0;
+}
+
+TEST(ConfigSaveDirSyncTest, UnsupportedDirectoryFlushIsNoFailure) {
+  for (int err : {EINVAL, EACCES}) {
+    TempDir dir;
+    writeFile(dir / "config", kOld);
+    gDirSyncErrno = err;
+    setSaveFaultHook(dirSyncUnsupported);
+    EXPECT_TRUE(saveConfig(kNewRecord, dir.path())) << "errno " << err;
+    setSaveFaultHook(nullptr);
+    EXPECT_EQ(readFile(dir / "config"), kNew);
+    EXPECT_EQ(listDir(dir.path()), Names{"config"});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ConfigSaveFaultTest, ::testing::ValuesIn(kSteps),
