@@ -224,15 +224,16 @@ std::string VtermScreen::capture() const {
   for (int r = 1; r <= rows(); ++r) {
     for (int c = 1; c <= cols(); ++c) {
       TermCell t = cell(r, c);
-      std::string flags;
-      if (t.bold) flags += 'b';
-      if (t.reverse) flags += 'r';
-      if (t.underline) flags += 'u';
-      if (flags.empty()) flags = "-";
+      char flags[4] = {};
+      int n = 0;
+      if (t.bold) flags[n++] = 'b';
+      if (t.reverse) flags[n++] = 'r';
+      if (t.underline) flags[n++] = 'u';
+      if (n == 0) flags[n++] = '-';
       char line[96];
       snprintf(line, sizeof line, "%d %d U+%04X #%02x%02x%02x #%02x%02x%02x %s\n", r, c,
                static_cast<unsigned>(t.ch), t.fg.rgb.r, t.fg.rgb.g, t.fg.rgb.b, t.bg.rgb.r,
-               t.bg.rgb.g, t.bg.rgb.b, flags.c_str());
+               t.bg.rgb.g, t.bg.rgb.b, flags);
       s += line;
     }
   }
