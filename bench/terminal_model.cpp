@@ -1,5 +1,7 @@
 #include "bench/terminal_model.h"
 
+#include "console/utf8.h"
+
 namespace {
 
 int colourIndex(const VTermColor& colour, bool foreground) {
@@ -16,31 +18,13 @@ Pen displayed(const VTermColor& fg, const VTermColor& bg, bool bold, bool revers
   return pen;
 }
 
-void appendUtf8(std::string* out, uint32_t c) {
-  if (c < 0x80) {
-    *out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out += static_cast<char>(0xC0 | (c >> 6));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out += static_cast<char>(0xE0 | (c >> 12));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (c >> 18));
-    *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string Snapshot::rowText(int row) const {
   std::string out;
   for (int col = 0; col < cols; ++col) {
     const uint32_t c = at(row, col).ch;
-    if (c != 0) appendUtf8(&out, c);
+    if (c != 0) appendUtf8(out, c);
   }
   return out;
 }

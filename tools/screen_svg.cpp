@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "console/utf8.h"
+
 namespace {
 
 constexpr int kCellW = 9;
@@ -96,22 +98,7 @@ std::string xmlChar(char32_t c) {
   }
   if (c < 0x20 || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) return "?";
   std::string s;
-  auto u = static_cast<uint32_t>(c);
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (u >> 18));
-    s += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
+  appendUtf8(s, c);
   return s;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "console/utf8.h"
+
 struct VtermScreen::Impl {
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
@@ -59,22 +61,7 @@ TermColour convert(const VTermScreen* screen, VTermColor c) {
 
 std::string utf8(char32_t c) {
   std::string s;
-  auto u = static_cast<uint32_t>(c);
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (u >> 18));
-    s += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
+  appendUtf8(s, c);
   return s;
 }
 
