@@ -14,7 +14,7 @@ if (($# != 1)) || [[ ! -f "$1/CPackConfig.cmake" ]]; then
 fi
 build=$(cd "$1" && pwd)
 
-for tool in cpack dpkg-deb dpkg-shlibdeps python3; do
+for tool in cpack dpkg-deb dpkg-shlibdeps python3 readelf; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool not found (Debian packages cmake, dpkg-dev, python3)"
     exit 77
@@ -39,11 +39,6 @@ fi
 deb=${debs[0]}
 echo "built $(basename "$deb")"
 
-# The Depends line comes from the binary's libraries, not from a hand-written list.
-depends=$(dpkg-deb -f "$deb" Depends)
-echo "Depends: $depends"
-[[ $depends == *libc6* ]] || fail "Depends lacks libc6: shlibdeps did not run"
-
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/setup ./usr/share/man/man1/setup.1; do
   grep -q " $path\$" <<<"$contents" || fail "$path not in the package"
@@ -53,6 +48,16 @@ root="$scratch/root"
 dpkg -x "$deb" "$root"
 bin="$root/usr/bin/setup"
 [[ -x $bin ]] || fail "$bin is not executable"
+
+# The Depends line comes from the binary's libraries, not from a hand-written list: a binary
+# linked against the C library must depend on libc6; a fully static one depends on nothing.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: ${depends:-(none)}"
+if LC_ALL=C readelf -d "$bin" | grep -q '(NEEDED)'; then
+  [[ $depends == *libc6* ]] || fail "Depends lacks libc6: shlibdeps did not run"
+else
+  [[ -z $depends ]] || fail "a static binary with Depends: $depends"
+fi
 
 if command -v man >/dev/null; then
   MANPAGER=cat MANWIDTH=80 man -l "$root/usr/share/man/man1/setup.1" | grep -q '^NAME' ||
