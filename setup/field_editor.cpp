@@ -62,6 +62,8 @@ EditEnd FieldEditor::edit() {
   console.placeCursor(s.row, first, true);
   s.text.clear();
 
+  // Whether the operator typed, deleted or blanked anything in the band during this visit.
+  bool wroteInBand = false;
   for (;;) {
     // Keys typed while the previous key was handled are dropped.
     console.flushKeyboard();
@@ -81,15 +83,18 @@ EditEnd FieldEditor::edit() {
     } else if (k == kRightKey && p < first + s.width) {
       console.placeCursor(s.row, p + 1);
     } else if (k == kBackspaceKey) {
-      if (p > first)
+      if (p > first) {
         deleteLeft();
-      else
+        wroteInBand = true;
+      } else {
         console.soundBell();
+      }
     } else if (k == kHomeKey) {
       console.placeCursor(s.row, first);
     } else if (k == kEndKey) {
       console.placeCursor(s.row, last);
     } else if (k == kDelKey) {
+      wroteInBand = true;
       console.placeCursor(s.row, first);
       console.write(std::string(static_cast<std::size_t>(s.width), ' '), true);
       console.placeCursor(s.row, first);
@@ -97,12 +102,18 @@ EditEnd FieldEditor::edit() {
       console.soundBell();
     } else {
       // Control characters go to the console too, which acts on some of them.
+      const bool inBand = console.screen().cursorRow() == s.row && p >= first;
       console.write(k);
+      // Typed into a cell when it stands there now; a code the console acted on does not count.
+      if (inBand && console.readCell(s.row, p) == static_cast<unsigned char>(k[0]))
+        wroteInBand = true;
     }
   }
 
   readBack();
-  if (s.text == s.painted) {
+  // Retyping a long value's shown part is an edit too: otherwise "1" typed over a stored "12"
+  // would come back as "12" and the field could never be left forward with "1".
+  if (!wroteInBand && s.text == s.painted) {
     s.text = s.initial;
     dropTrailingBlanks(s.text);
   }

@@ -18,7 +18,8 @@ struct EditorState {
   int sample = 0;     // P: the cursor column sampled at the top of each key cycle
 
   // The value the visit started from and its band as painted (trailing blanks removed): a visit
-  // that leaves the band as painted gives back the whole value, even where the band shows less.
+  // that typed, deleted and blanked nothing in the band and leaves it as painted gives back the
+  // whole value, even where the band shows less.
   std::string initial;
   std::string painted;
 };

@@ -113,6 +113,11 @@ const LoopCase kLoopCases[] = {
      2,
      0},
     {"LongValueIsCheckedWhole", with(kValid, 4, "12"), times(4, down), with(kValid, 4, "12"), 4, 1},
+    // What the band shows of a long value, typed over it, is what gets checked and stored.
+    {"LongPortRetypedAsShownIsStored", with(kValid, 4, "12"),
+     cat({times(3, down), typed("1"), {enter}}), with(kValid, 4, "1"), 5, 0},
+    {"LongSpeedRetypedAsShownIsStored", with(kValid, 5, "24000"),
+     cat({times(4, down), typed("2400"), {enter}}), with(kValid, 5, "2400"), 6, 0},
     {"LongValueTypedOverIsCut", with(kValid, 8, std::string(20, 'A')),
      cat({times(7, down), typed("B"), {down}}), with(kValid, 8, "B" + std::string(14, 'A')), 9, 0},
 };
