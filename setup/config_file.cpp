@@ -149,19 +149,26 @@ bool syncDirectory(const std::string& dir) {
   return ok;
 }
 
+enum class Replaced { Done, Failed, NotPossible };
+
 // Writes a new file beside the target and renames it over the target, so that the target is
-// always either its complete old self or the complete new content.
-bool replaceSafely(const Target& target, const std::string& bytes) {
+// always either its complete old self or the complete new content. NotPossible, with nothing
+// left behind, when the new file could not take the old one's owner and group.
+Replaced replaceSafely(const Target& target, const std::string& bytes) {
   std::string tempPath;
   // The final mode is set below; until then nobody else may open the new file.
   const int fd = createTemp(target.path, target.exists ? 0600 : 0644, tempPath);
-  if (fd < 0) return false;
+  if (fd < 0) return Replaced::Failed;
   bool ok = true;
   if (target.exists) {
-    // Keep the old owner where we may (as root); a failure leaves the file ours, as a new one.
-    // Before the fchmod, since a change of owner clears set-id bits.
-    if (target.st.st_uid != ::geteuid() || target.st.st_gid != ::getegid()) {
-      (void)!::fchown(fd, target.st.st_uid, target.st.st_gid);
+    // A file of someone else's (or of a group we are not in) must stay theirs: replaced by one
+    // of ours, its owner could lose the right to write it, and in a sticky directory the rename
+    // would be refused. Before the fchmod, since a change of owner clears set-id bits.
+    if ((target.st.st_uid != ::geteuid() || target.st.st_gid != ::getegid()) &&
+        ::fchown(fd, target.st.st_uid, target.st.st_gid) != 0) {
+      ::close(fd);
+      ::unlink(tempPath.c_str());
+      return Replaced::NotPossible;
     }
     ok = ::fchmod(fd, target.st.st_mode & 07777) == 0;
   }
@@ -171,9 +178,9 @@ bool replaceSafely(const Target& target, const std::string& bytes) {
   ok = ok && !injected(SaveStep::Rename) && ::rename(tempPath.c_str(), target.path.c_str()) == 0;
   if (!ok) {
     ::unlink(tempPath.c_str());
-    return false;
+    return Replaced::Failed;
   }
-  return syncDirectory(dirOf(target.path));
+  return syncDirectory(dirOf(target.path)) ? Replaced::Done : Replaced::Failed;
 }
 
 // Truncates and rewrites the target itself, for files that cannot be replaced: the link count,
@@ -233,12 +240,16 @@ bool saveConfig(const ConfigRecord& record, const std::string& dir) {
   }
   Target target;
   if (!resolveTarget(joinPath(dir, kConfigFileName), target)) return false;
-  if (!target.exists) return replaceSafely(target, bytes);
+  if (!target.exists) return replaceSafely(target, bytes) == Replaced::Done;
   if (S_ISDIR(target.st.st_mode)) return false;
   // The right to write the file itself, which a rename over it would not ask for.
   if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) return false;
   const bool replaceable =
       S_ISREG(target.st.st_mode) && target.st.st_nlink == 1 &&
       ::faccessat(AT_FDCWD, dirOf(target.path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-  return replaceable ? replaceSafely(target, bytes) : writeInPlace(target, bytes);
+  if (replaceable) {
+    const Replaced r = replaceSafely(target, bytes);
+    if (r != Replaced::NotPossible) return r == Replaced::Done;
+  }
+  return writeInPlace(target, bytes);
 }

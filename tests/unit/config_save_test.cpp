@@ -2,6 +2,7 @@
 // permissions survive, and every failure is reported with the old file left as it was.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -139,6 +140,42 @@ TEST_F(ConfigSaveTest, RootKeepsTheOldOwner) {
   EXPECT_EQ(lstatOf(config()).st_uid, 65534u);
   EXPECT_EQ(lstatOf(config()).st_gid, 65534u);
   EXPECT_EQ(lstatOf(config()).st_mode & 07777, 0644u);
+}
+
+// Another user's "config" that we may write, in a directory open to everyone: replaced by a new
+// file, it would become ours (and its owner might no longer write it), and in a sticky directory
+// the rename is refused. It is written in place and stays theirs. Needs root to make the fixture;
+// the save runs in a child as a third user, without any capability.
+TEST_F(ConfigSaveTest, AnotherUsersFileInASharedDirectoryStaysTheirs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may make a file that belongs to another user";
+  constexpr uid_t kOwner = 65534, kEditor = 65533;
+  for (mode_t dirMode : {01777, 0777}) {
+    SCOPED_TRACE(dirMode == 01777 ? "sticky directory" : "plain directory");
+    TempDir d;
+    ASSERT_EQ(::chmod(d.path().c_str(), dirMode), 0);
+    writeFile(d / "config", kOld, 0664);
+    ASSERT_EQ(::chown((d / "config").c_str(), kOwner, kOwner), 0);
+    ASSERT_EQ(::chmod((d / "config").c_str(), 0666), 0);
+    const ino_t inode = lstatOf(d / "config").st_ino;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const bool dropped = ::setgroups(0, nullptr) == 0 &&
+                           ::setresgid(kEditor, kEditor, kEditor) == 0 &&
+                           ::setresuid(kEditor, kEditor, kEditor) == 0;
+      ::_exit(!dropped ? 2 : saveConfig(kNewRecord, d.path()) ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save failed; 2: could not become user " << kEditor;
+    EXPECT_EQ(readFile(d / "config"), kNew);
+    const struct stat after = lstatOf(d / "config");
+    EXPECT_EQ(after.st_ino, inode);
+    EXPECT_EQ(after.st_uid, kOwner);
+    EXPECT_EQ(after.st_gid, kOwner);
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
+    EXPECT_EQ(listDir(d.path()), Names{"config"});
+  }
 }
 
 // As root these run again without the override capabilities (see runHereWithoutOverride), so
