@@ -217,7 +217,20 @@ void loadConfig(ConfigRecord& record, const std::string& dir) {
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     ConfigParser parser(record);
     std::array<char, 4096> buffer;
+    off_t pos = 0;
     for (;;) {
+      // A hole in a sparse file reads as NULs, and a run of NULs acts as a single one: take one
+      // and go on after the hole, rather than reading what may be terabytes of nothing.
+      const off_t data = ::lseek(fd, pos, SEEK_DATA);
+      const bool holeToEnd = data < 0 && errno == ENXIO && pos < st.st_size;
+      if (data > pos || holeToEnd) {
+        if (!parser.feed(std::string_view("\0", 1))) break;
+        if (holeToEnd) {
+          parser.finish();
+          break;
+        }
+        pos = data;
+      }
       const ssize_t n = ::read(fd, buffer.data(), buffer.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) break;  // a read error ends the load; the line in progress is lost
@@ -225,6 +238,7 @@ void loadConfig(ConfigRecord& record, const std::string& dir) {
         parser.finish();
         break;
       }
+      pos += n;
       if (!parser.feed({buffer.data(), static_cast<std::size_t>(n)})) break;
     }
   }

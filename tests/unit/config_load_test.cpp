@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include "setup/config_file.h"
@@ -68,16 +69,71 @@ TEST(ConfigLoadTest, ClosesTheFileOnEveryPath) {
   }
 }
 
-// Thirteen lines followed by an enormous (sparse) stretch of NULs: reading past the thirteenth
-// line would take hours, so a return at all shows that the load stops there.
+// Bytes this process has read so far, from the kernel's own count.
+long long bytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+// A hole in a sparse file reads as NULs, which the load drops: fewer than thirteen lines around a
+// hole of a gigabyte load as if the hole were one NUL, and the hole itself is never read.
+TEST(ConfigLoadTest, AHoleInASparseFileActsAsANulAndIsNotRead) {
+  constexpr off_t kHole = off_t{1} << 30;
+  struct Case {
+    const char* name;
+    std::string before, after;  // `after` starts past the hole; empty: the hole ends the file
+    ConfigRecord expected;
+  };
+  const Case cases[] = {
+      {"between lines", "a\r\n", "b\r\n", recordOf({"a", "b"})},
+      {"inside a line", "a", "b\r\nc", recordOf({"ab", "c"})},
+      {"between CR and LF", "a\r", "\nb", recordOf({"a", "\nb"})},
+      {"between LF and CR", "a\n", "\rb", recordOf({"a\n", "b"})},
+      {"at the end, after a CR", "a\r", "", recordOf({"a"})},
+      {"at the end, after a CR LF", "a\r\n", "", recordOf({"a", ""})},
+      {"the whole file", "", "", recordOf({""})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    config_test::writeFile(dir / "config", c.before);
+    const std::string path = dir / "config";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const off_t end = static_cast<off_t>(c.before.size()) + kHole;
+    if (c.after.empty()) {
+      ASSERT_EQ(::ftruncate(fd, end), 0);
+    } else {
+      ASSERT_EQ(::pwrite(fd, c.after.data(), c.after.size(), end),
+                static_cast<ssize_t>(c.after.size()));
+    }
+    const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+    ::close(fd);
+    if (hole < 0 || hole >= end) GTEST_SKIP() << "this file system stores no holes";
+    ConfigRecord record;
+    const long long readBefore = bytesReadSoFar();
+    loadConfig(record, dir.path());
+    const long long read = bytesReadSoFar() - readBefore;
+    EXPECT_EQ(record, c.expected);
+    EXPECT_LT(read, 1 << 20) << "bytes read";
+  }
+}
+
+// Thirteen lines followed by many megabytes more: the load stops after the thirteenth line.
 TEST(ConfigLoadTest, StopsAfterTheThirteenthLineOfAHugeFile) {
   TempDir dir;
   std::string lines;
   for (int n = 1; n <= 13; ++n) lines += std::to_string(n) + "\r\n";
-  config_test::writeFile(dir / "config", lines);
-  ASSERT_EQ(::truncate((dir / "config").c_str(), off_t{1} << 40), 0);
+  config_test::writeFile(dir / "config", lines + std::string(16 << 20, 'x'));
   ConfigRecord record;
+  const long long readBefore = bytesReadSoFar();
   loadConfig(record, dir.path());
+  EXPECT_LT(bytesReadSoFar() - readBefore, 1 << 20) << "bytes read";
   EXPECT_EQ(record.primaryNumber, "1");
   EXPECT_EQ(record.hiddenLine13, "13");
 }
