@@ -80,9 +80,10 @@ void TerminalBackend::stop() {
 
 KeyString TerminalBackend::pollKey() {
   if (!started_) return {};
+  takeEvents();
   readAvailable();
   decoder_->expire(nowMs(), keys_);
-  takeEvents();
+  dropKeysWhileHidden();
   if (keys_.empty()) return {};
   KeyString k = std::move(keys_.front());
   keys_.pop_front();
@@ -95,6 +96,7 @@ void TerminalBackend::waitForKey(const Screen& screen) {
   for (;;) {
     readAvailable();
     decoder_->expire(nowMs(), keys_);
+    dropKeysWhileHidden();
     if (!keys_.empty()) return;
     present(screen);
     int timeout = -1;
@@ -106,8 +108,9 @@ void TerminalBackend::waitForKey(const Screen& screen) {
     pollfd fds[2] = {{hungUp_ ? -1 : kIn, POLLIN, 0}, {terminalSignalFd(), POLLIN, 0}};
     int n = poll(fds, 2, timeout);
     if (n < 0 && errno != EINTR) return;
-    if (n > 0 && fds[0].revents != 0) readOnce();
+    // A resize first, so that keys typed after it count against the new size.
     if (n > 0 && fds[1].revents != 0) takeEvents();
+    if (n > 0 && fds[0].revents != 0) readOnce();
   }
 }
 
@@ -160,6 +163,15 @@ void TerminalBackend::takeEvents() {
     renderer_->render(*screen_, rows_, cols_, frame_);
     send(frame_);
   }
+}
+
+// While the window is too small the operator sees only the notice, not the form: a key would
+// change what cannot be seen, so it is refused with the bell and the program's state stays as it
+// was until the form is back.
+void TerminalBackend::dropKeysWhileHidden() {
+  if (keys_.empty() || (rows_ >= Screen::kRows && cols_ >= Screen::kCols)) return;
+  keys_.clear();
+  bell();
 }
 
 void TerminalBackend::updateSize() {

@@ -36,6 +36,7 @@ class TerminalBackend final : public ConsoleBackend {
   void readAvailable();
   bool readOnce();
   void takeEvents();
+  void dropKeysWhileHidden();
   void updateSize();
   void send(const std::string& bytes);
 

@@ -188,6 +188,13 @@ TEST(Resize, ShrinkingAndGrowingTheWindowKeepsTheEditAndTheStoredValues) {
       },
       "the notice in the small window"));
   ASSERT_TRUE(t.waitQuiet());
+  // Keys typed while only the notice shows are refused with the bell and change nothing.
+  const int bellsBefore = t.screen().bells();
+  t.press(
+      "9", [&](const VtermScreen& s) { return s.bells() == bellsBefore + 1; }, "a bell");
+  t.press(
+      xterm::kEsc, [&](const VtermScreen& s) { return s.bells() == bellsBefore + 2; },
+      "a bell, and the program still running");
   t.resize(25, 80);
   ASSERT_TRUE(t.waitFor(
       [](const VtermScreen& s) {
