@@ -12,7 +12,8 @@ class ConsoleBackend {
   // The oldest waiting key, or an empty KeyString at once when none is waiting. Never waits.
   virtual KeyString pollKey() = 0;
   // Shows `screen` and blocks until at least one key is waiting; returns at once if one is.
-  virtual void waitForKey(const Screen& screen) = 0;
+  // False when no key can ever come again: the terminal is gone.
+  virtual bool waitForKey(const Screen& screen) = 0;
   // Shows `screen` as it stands (before the program ends, before a bell).
   virtual void present(const Screen& screen) = 0;
   virtual void bell() = 0;

@@ -47,10 +47,14 @@ constexpr unsigned char kF12 = 134;
 constexpr unsigned char kUnknown = 2;
 }  // namespace scan
 
-inline KeyString character(unsigned char c) { return KeyString(1, static_cast<char>(c)); }
+inline KeyString character(unsigned char c) {
+  return KeyString(1, static_cast<char>(c));
+}
 inline KeyString extended(unsigned char scanCode) {
   return KeyString{'\0', static_cast<char>(scanCode)};
 }
-inline bool isExtended(const KeyString& k) { return k.size() == 2 && k[0] == '\0'; }
+inline bool isExtended(const KeyString& k) {
+  return k.size() == 2 && k[0] == '\0';
+}
 
 }  // namespace key

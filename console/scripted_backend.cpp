@@ -4,7 +4,9 @@ ScriptedBackend::ScriptedBackend(const std::vector<KeyString>& keys) {
   for (const KeyString& k : keys) addKey(k);
 }
 
-void ScriptedBackend::addBatch(std::vector<KeyString> keys) { script_.push_back(std::move(keys)); }
+void ScriptedBackend::addBatch(std::vector<KeyString> keys) {
+  script_.push_back(std::move(keys));
+}
 
 KeyString ScriptedBackend::pollKey() {
   if (waiting_.empty()) return {};
@@ -13,16 +15,18 @@ KeyString ScriptedBackend::pollKey() {
   return k;
 }
 
-void ScriptedBackend::waitForKey(const Screen&) {
+bool ScriptedBackend::waitForKey(const Screen&) {
   ++waits_;
-  if (!waiting_.empty()) return;
+  if (!waiting_.empty()) return true;
   if (script_.empty()) {
     ranOut_ = true;
+    if (hangUpAtEnd_) return false;
     waiting_.push_back(key::character(key::kEsc));
-    return;
+    return true;
   }
   for (KeyString& k : script_.front()) waiting_.push_back(std::move(k));
   script_.pop_front();
+  return true;
 }
 
 std::size_t ScriptedBackend::keysLeft() const {

@@ -2,7 +2,8 @@
 // A keyboard that plays a script and a screen that stays in memory, so the whole program runs
 // inside a test. Keys arrive only when the program waits for one, one batch per wait; a batch of
 // several keys models keys typed while the previous one was being handled. When the script runs
-// out, the next wait delivers Esc, so every run ends.
+// out, the next wait delivers Esc, so every run ends (or, after hangUpAtEnd(), reports that the
+// keyboard is gone, as a terminal that hung up would).
 
 #include <deque>
 #include <vector>
@@ -19,9 +20,10 @@ class ScriptedBackend final : public ConsoleBackend {
   // Appends keys that all arrive together on one wait.
   void addBatch(std::vector<KeyString> keys);
   void addKey(KeyString k) { addBatch({std::move(k)}); }
+  void hangUpAtEnd() { hangUpAtEnd_ = true; }
 
   KeyString pollKey() override;
-  void waitForKey(const Screen& screen) override;
+  bool waitForKey(const Screen& screen) override;
   void present(const Screen&) override { ++presents_; }
   void bell() override { ++bells_; }
 
@@ -38,4 +40,5 @@ class ScriptedBackend final : public ConsoleBackend {
   int waits_ = 0;
   int presents_ = 0;
   bool ranOut_ = false;
+  bool hangUpAtEnd_ = false;
 };

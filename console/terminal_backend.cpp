@@ -90,14 +90,15 @@ KeyString TerminalBackend::pollKey() {
   return k;
 }
 
-void TerminalBackend::waitForKey(const Screen& screen) {
+bool TerminalBackend::waitForKey(const Screen& screen) {
   screen_ = &screen;
-  if (!started_) return;
+  if (!started_) return false;
   for (;;) {
     readAvailable();
     decoder_->expire(nowMs(), keys_);
     dropKeysWhileHidden();
-    if (!keys_.empty()) return;
+    if (!keys_.empty()) return true;
+    if (hungUp_) return false;
     present(screen);
     int timeout = -1;
     long long deadline = decoder_->deadline();
@@ -107,7 +108,7 @@ void TerminalBackend::waitForKey(const Screen& screen) {
     }
     pollfd fds[2] = {{hungUp_ ? -1 : kIn, POLLIN, 0}, {terminalSignalFd(), POLLIN, 0}};
     int n = poll(fds, 2, timeout);
-    if (n < 0 && errno != EINTR) return;
+    if (n < 0 && errno != EINTR) return false;
     // A resize first, so that keys typed after it count against the new size.
     if (n > 0 && fds[1].revents != 0) takeEvents();
     if (n > 0 && fds[0].revents != 0) readOnce();
@@ -146,9 +147,8 @@ bool TerminalBackend::readOnce() {
     return true;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
-  // End of input or an error on the terminal: it is gone.
+  // End of input or an error on the terminal: it is gone, and no key will come again.
   hungUp_ = true;
-  endByHangUp();
   return false;
 }
 

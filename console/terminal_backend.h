@@ -28,7 +28,7 @@ class TerminalBackend final : public ConsoleBackend {
   void stop();
 
   KeyString pollKey() override;
-  void waitForKey(const Screen& screen) override;
+  bool waitForKey(const Screen& screen) override;
   void present(const Screen& screen) override;
   void bell() override;
 

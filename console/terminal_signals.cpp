@@ -179,13 +179,3 @@ TerminalSignalHold::TerminalSignalHold() {
 TerminalSignalHold::~TerminalSignalHold() {
   sigprocmask(SIG_SETMASK, &old_, nullptr);
 }
-
-void endByHangUp() {
-  if (installed) giveBack();
-  struct sigaction sa {};
-  sa.sa_handler = SIG_DFL;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGHUP, &sa, nullptr);
-  unblock(SIGHUP);
-  raise(SIGHUP);
-}

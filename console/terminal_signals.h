@@ -41,7 +41,3 @@ class TerminalSignalHold {
  private:
   sigset_t old_;
 };
-
-// The terminal hung up: give back what can be given back and end the process as a hang-up
-// signal does, whatever SIGHUP's disposition was.
-void endByHangUp();

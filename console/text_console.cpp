@@ -9,7 +9,7 @@ KeyString TextConsole::waitKey() {
   for (;;) {
     KeyString k = backend_.pollKey();
     if (!k.empty()) return k;
-    backend_.waitForKey(screen_);
+    if (!backend_.waitForKey(screen_)) return {};
   }
 }
 

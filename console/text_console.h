@@ -25,7 +25,8 @@ class TextConsole {
 
   // The oldest waiting key, or empty at once.
   KeyString pollKeyboard() { return backend_.pollKey(); }
-  // Polls until a key arrives, blocking (not spinning) while none is waiting.
+  // Polls until a key arrives, blocking (not spinning) while none is waiting. Empty when the
+  // keyboard is gone for good (the terminal hung up).
   KeyString waitKey();
   // Reads and drops every key that is waiting.
   void flushKeyboard();

@@ -47,9 +47,9 @@ class CheckingBackend final : public ConsoleBackend {
  public:
   explicit CheckingBackend(ScriptedBackend& script) : script_(script) {}
   KeyString pollKey() override { return script_.pollKey(); }
-  void waitForKey(const Screen& screen) override {
+  bool waitForKey(const Screen& screen) override {
     checkCursor(screen);
-    script_.waitForKey(screen);
+    return script_.waitForKey(screen);
   }
   void present(const Screen& screen) override {
     checkCursor(screen);

@@ -74,6 +74,7 @@ EditEnd FieldEditor::edit() {
     s.lastKey = upperCased(console.waitKey());
     const KeyString& k = s.lastKey;
 
+    if (k.empty()) return EditEnd::KeyboardGone;
     if (k == kEscKey) return EditEnd::Escaped;
     if (k == kEnterKey) break;
     if (k == kShiftTabKey) s.lastKey = kUpKey;

@@ -24,7 +24,7 @@ struct EditorState {
   std::string painted;
 };
 
-enum class EditEnd { Left, Escaped };
+enum class EditEnd { Left, Escaped, KeyboardGone };
 
 struct FieldEditor {
   TextConsole& console;
@@ -32,7 +32,8 @@ struct FieldEditor {
 
   // Runs one visit. Left: state.text and state.lastKey hold the outcome and the cursor stands on
   // column 1 of the row below the field in normal colours. Escaped: the operator pressed Esc;
-  // nothing was read back and the editing colours are still in force.
+  // nothing was read back and the editing colours are still in force. KeyboardGone: the terminal
+  // went away in the middle of the visit; nothing was read back.
   EditEnd edit();
   // Sets E to the band's cells without trailing blanks and repaints them in normal colours.
   void readBack();

@@ -2,7 +2,7 @@
 
 #include "console/key_string.h"
 
-void runFields(TextConsole& console, SetupState& state) {
+EditEnd runFields(TextConsole& console, SetupState& state) {
   state.editor.column = kFieldColumn;
   state.field = 1;
   for (;;) {
@@ -10,7 +10,8 @@ void runFields(TextConsole& console, SetupState& state) {
     state.editor.row = spec.row;
     state.editor.width = spec.width;
     state.editor.text = fieldValue(state.record, state.field);
-    if (FieldEditor{console, state.editor}.edit() == EditEnd::Escaped) return;
+    const EditEnd end = FieldEditor{console, state.editor}.edit();
+    if (end != EditEnd::Left) return end;
 
     if (state.editor.lastKey == key::extended(key::scan::kUp)) {
       state.field = state.field == 1 ? kFieldCount : state.field - 1;

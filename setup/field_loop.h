@@ -18,5 +18,6 @@ struct SetupState {
 };
 
 // Visits the fields from field 1 on, checking and storing values left forward, until the
-// operator presses Esc; returns then, with state.field the field that was being edited.
-void runFields(TextConsole& console, SetupState& state);
+// operator presses Esc (Escaped) or the keyboard is gone (KeyboardGone); returns then, with
+// state.field the field that was being edited.
+EditEnd runFields(TextConsole& console, SetupState& state);

@@ -1,9 +1,29 @@
+#include <signal.h>
+
 #include <cstdio>
 #include <string>
 
 #include "console/terminal_backend.h"
 #include "console/text_console.h"
 #include "setup/program.h"
+
+namespace {
+
+// The terminal went away: end as its hang-up signal ends a program, also where SIGHUP was
+// ignored (under nohup), so the parent sees why.
+void endByHangUp() {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGHUP, &sa, nullptr);
+  sigset_t hup;
+  sigemptyset(&hup);
+  sigaddset(&hup, SIGHUP);
+  sigprocmask(SIG_UNBLOCK, &hup, nullptr);
+  raise(SIGHUP);
+}
+
+}  // namespace
 
 int main() {
   TerminalBackend terminal;
@@ -14,8 +34,12 @@ int main() {
   }
   terminal.start();
   TextConsole console(terminal);
-  runSetup(console);
+  const RunEnd end = runSetup(console);
   console.present();
   terminal.stop();
+  if (end == RunEnd::KeyboardGone) {
+    endByHangUp();
+    return 1;
+  }
   return 0;
 }

@@ -29,7 +29,8 @@ RunEnd runSetup(TextConsole& console, const std::string& configDir, SetupState& 
   console.clear();
   loadConfig(state.record, configDir);
   paintForm(console, state.record);
-  runFields(console, state);
+  // Only Esc saves: a terminal that hangs up has not confirmed anything.
+  if (runFields(console, state) == EditEnd::KeyboardGone) return RunEnd::KeyboardGone;
   return saveAndEnd(console, state.record, configDir);
 }
 

@@ -8,7 +8,8 @@
 
 struct SetupState;
 
-enum class RunEnd { Saved, SaveFailed };
+// KeyboardGone: the terminal went away before Esc; nothing was saved.
+enum class RunEnd { Saved, SaveFailed, KeyboardGone };
 
 // Runs the whole program on `console`, editing `configDir`/config. Returns how it ended; the
 // console is left showing the last screen.

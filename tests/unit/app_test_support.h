@@ -60,11 +60,12 @@ class RecordingBackend final : public ConsoleBackend {
   RecordingBackend() = default;
   explicit RecordingBackend(const std::vector<KeyString>& keys) : script_(keys) {}
   void addBatch(std::vector<KeyString> batch) { script_.addBatch(std::move(batch)); }
+  void hangUpAtEnd() { script_.hangUpAtEnd(); }
 
   KeyString pollKey() override { return script_.pollKey(); }
-  void waitForKey(const Screen& screen) override {
+  bool waitForKey(const Screen& screen) override {
     sights.push_back({screen, script_.bells()});
-    script_.waitForKey(screen);
+    return script_.waitForKey(screen);
   }
   void present(const Screen& screen) override { script_.present(screen); }
   void bell() override { script_.bell(); }

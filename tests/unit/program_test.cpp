@@ -70,6 +70,19 @@ TEST(Program, WithoutAFileShowsEmptyFieldsAndSavesThirteenEmptyLines) {
   EXPECT_GE(s.keyboard.bells(), 0);
 }
 
+// Only Esc saves: a terminal that hangs up, even after values were stored, leaves the file alone
+// and the screen as it was.
+TEST(Program, AKeyboardThatGoesAwayEndsTheRunWithoutSaving) {
+  Session s(cat({typed("9"), {enter}, typed("1")}));
+  s.keyboard.hangUpAtEnd();
+  s.dir.writeConfig(fileOf(kLines));
+  s.run();
+  EXPECT_EQ(s.end, RunEnd::KeyboardGone);
+  EXPECT_EQ(s.dir.readConfig(), fileOf(kLines));
+  EXPECT_EQ(cellsOf(s.screen(), 3, 55, 61), "9551234");
+  EXPECT_EQ(cellsOf(s.screen(), 5, 55, 61), "1559876");
+}
+
 TEST(Program, EscRightAwayWritesTheFileBackByteForByte) {
   Session s({esc});
   s.dir.writeConfig(fileOf(kLines));
