@@ -3,6 +3,7 @@
 // scan code. An empty KeyString means no key was waiting.
 
 #include <string>
+#include <string_view>
 
 using KeyString = std::string;
 
@@ -45,6 +46,8 @@ constexpr unsigned char kF12 = 134;
 // the scan code of the 1 key, which no PC key combination gives after NUL, and is no lower-case
 // letter, so upper-casing a KeyString never turns it into a named key.
 constexpr unsigned char kUnknown = 2;
+// Marks a bracketed paste (see key::pasted): no PC key gives it after NUL.
+constexpr unsigned char kPaste = 255;
 }  // namespace scan
 
 inline KeyString character(unsigned char c) {
@@ -54,7 +57,23 @@ inline KeyString extended(unsigned char scanCode) {
   return KeyString{'\0', static_cast<char>(scanCode)};
 }
 inline bool isExtended(const KeyString& k) {
-  return k.size() == 2 && k[0] == '\0';
+  return k.size() == 2 && k[0] == '\0' && static_cast<unsigned char>(k[1]) != scan::kPaste;
+}
+
+// A bracketed paste as one key: NUL, scan::kPaste, then the pasted characters as PC codes. The
+// control characters of the paste are already left out, so codes 32 to 255 (less 127) are
+// characters to type and a NUL stands for one the PC character set cannot show.
+inline KeyString pasted(std::string_view codes) {
+  KeyString k{'\0', static_cast<char>(scan::kPaste)};
+  k += codes;
+  return k;
+}
+inline bool isPaste(const KeyString& k) {
+  return k.size() >= 2 && k[0] == '\0' && static_cast<unsigned char>(k[1]) == scan::kPaste;
+}
+// The pasted characters of a paste key.
+inline std::string_view pastedCodes(const KeyString& k) {
+  return std::string_view(k).substr(2);
 }
 
 }  // namespace key
