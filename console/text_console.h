@@ -19,6 +19,8 @@ class TextConsole {
   }
   // Writes text; a code 7 in it sounds the bell.
   void write(std::string_view text, bool lineEnd = false);
+  // Puts every byte into its cell as it stands; the console acts on none of them.
+  void put(std::string_view bytes, bool lineEnd = false) { screen_.put(bytes, lineEnd); }
   void advanceToColumn(int column) { screen_.advanceToColumn(column); }
   int readCell(int row, int column) const { return screen_.readCell(row, column); }
   int cursorColumn() const { return screen_.cursorColumn(); }

@@ -4,6 +4,7 @@
 // back from the cells when the visit ends.
 
 #include <string>
+#include <string_view>
 
 #include "console/key_string.h"
 #include "console/text_console.h"
@@ -42,6 +43,9 @@ struct FieldEditor {
   std::string bandCells() const;
   void paintBand();
   void deleteLeft();
+  // Types the characters of a paste from the cursor, as typed characters are, and drops what
+  // does not fit before the band's end. True when anything was typed into the band.
+  bool typePasted(std::string_view codes);
 };
 
 // K as the editor sees it: every character from "a" to "z" upper-cased, scan codes included.
