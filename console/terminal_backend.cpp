@@ -41,6 +41,21 @@ bool localeIsUtf8() {
   return false;
 }
 
+// NO_COLOR (https://no-color.org): any value but the empty one asks for no colours.
+bool coloursRefused() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
+// A window size from the environment (LINES, COLUMNS); 0 when it gives none.
+int sizeFromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return 0;
+  char* end = nullptr;
+  long n = std::strtol(value, &end, 10);
+  return (*end == '\0' && n > 0 && n <= 10000) ? static_cast<int>(n) : 0;
+}
+
 }  // namespace
 
 TerminalBackend::~TerminalBackend() {
@@ -54,6 +69,7 @@ bool TerminalBackend::open(std::string& whyNot) {
   }
   TerminalCaps caps;
   if (!loadTerminalCaps(std::getenv("TERM"), caps, whyNot)) return false;
+  if (coloursRefused()) caps.colors = 0;
   bool utf8 = localeIsUtf8();
   decoder_ = std::make_unique<KeyDecoder>(caps.keys, utf8);
   renderer_ = std::make_unique<TerminalRenderer>(std::move(caps), utf8);
@@ -93,6 +109,7 @@ KeyString TerminalBackend::pollKey() {
 bool TerminalBackend::waitForKey(const Screen& screen) {
   screen_ = &screen;
   if (!started_) return false;
+  renderer_->showClipped(false);  // an Esc let through did not end the run: the notice again
   for (;;) {
     readAvailable();
     decoder_->expire(nowMs(), keys_);
@@ -167,24 +184,29 @@ void TerminalBackend::takeEvents() {
 
 // While the window is too small the operator sees only the notice, not the form: a key would
 // change what cannot be seen, so it is refused with the bell and the program's state stays as it
-// was until the form is back.
+// was until the form is back. Esc, which the notice offers, still saves and ends; the end screen
+// then shows as far as the window holds it.
 void TerminalBackend::dropKeysWhileHidden() {
-  if (keys_.empty() || (rows_ >= Screen::kRows && cols_ >= Screen::kCols)) return;
-  keys_.clear();
-  bell();
+  if (keys_.empty() || TerminalRenderer::fits(rows_, cols_)) return;
+  std::size_t waiting = keys_.size();
+  std::erase_if(keys_, [](const KeyString& k) { return k != key::character(key::kEsc); });
+  if (keys_.size() != waiting) bell();
+  if (!keys_.empty()) renderer_->showClipped(true);
 }
 
+// The kernel's window size; a line that reports none (0x0, as a serial line) takes LINES and
+// COLUMNS, then the terminal type's own size, then 80x24.
 void TerminalBackend::updateSize() {
   winsize ws{};
-  if (ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    rows_ = ws.ws_row;
-    cols_ = ws.ws_col;
-    return;
-  }
-  // A line that does not know its size (0x0): assume the screen fits. Terminfo's lines and cols
-  // are only an emulator's nominal size (24 for xterm) and would hide the form for nothing.
-  rows_ = Screen::kRows;
-  cols_ = Screen::kCols;
+  if (ioctl(kOut, TIOCGWINSZ, &ws) != 0) ws = winsize{};
+  auto pick = [](int kernel, const char* name, int entry, int fallback) {
+    if (kernel > 0) return kernel;
+    if (int n = sizeFromEnvironment(name); n > 0) return n;
+    return entry > 0 ? entry : fallback;
+  };
+  const TerminalCaps& caps = renderer_->caps();
+  rows_ = pick(ws.ws_row, "LINES", caps.entryLines, Screen::kRows - 1);
+  cols_ = pick(ws.ws_col, "COLUMNS", caps.entryCols, Screen::kCols);
 }
 
 void TerminalBackend::send(const std::string& bytes) {

@@ -1,5 +1,6 @@
 #include "console/terminal_caps.h"
 
+#include <algorithm>
 #include <cstring>
 
 // <term.h> defines a macro for every capability's long name; keep it last and in this file.
@@ -114,6 +115,7 @@ TerminalCaps capsFrom(const CapSource& src) {
   c.cub = raw("cub");
   c.hpa = raw("hpa");
   c.vpa = raw("vpa");
+  c.ech = raw("ech");
   c.setaf = raw("setaf");
   c.setab = raw("setab");
   c.setf = raw("setf");
@@ -123,6 +125,9 @@ TerminalCaps capsFrom(const CapSource& src) {
   c.colors = (colours >= 8 && canColour) ? colours : 0;
   c.autoWrap = src.flag("am");
   c.lateWrap = src.flag("xenl");
+  c.bce = src.flag("bce");
+  c.entryLines = std::max(src.number("lines"), 0);
+  c.entryCols = std::max(src.number("cols"), 0);
   if (c.clear.empty()) {
     // Without a clear capability, home and erase-to-end-of-screen do it.
     std::string ed = plain("ed");
@@ -171,6 +176,8 @@ bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot)
   }
   int status = 0;
   // setupterm only reads the database here; fd 2 is where it would look for a window size.
+  // Without the environment and the window, lines and cols stay the entry's own.
+  use_env(FALSE);
   if (setupterm(term, 2, &status) != OK) {
     // Not in the database (status 0) or no database at all (-1): the built-in capabilities.
     caps = builtinTerminalCaps();

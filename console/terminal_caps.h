@@ -16,11 +16,14 @@ struct TerminalCaps {
   std::string civis, cnorm, sgr0, bold, rev, smso, op;
   std::string smacs, rmacs, enacs, acsc, bel, flash;
   // Parameterised strings, expanded with tiparm (padding removed after expansion).
-  std::string cup, cuu, cud, cuf, cub, hpa, vpa, setaf, setab, setf, setb;
+  std::string cup, cuu, cud, cuf, cub, hpa, vpa, ech, setaf, setab, setf, setb;
 
   int colors = 0;         // 0 when the terminal shows no colours
   bool autoWrap = false;  // am
   bool lateWrap = false;  // xenl: after the last column the wrap waits for the next byte
+  bool bce = false;       // erasing fills with the background colour in force
+  // The entry's own window size (lines, cols), not the window's; 0 when it names none.
+  int entryLines = 0, entryCols = 0;
 
   // The byte sequences its keys send, for the key decoder.
   std::vector<KeySequence> keys;

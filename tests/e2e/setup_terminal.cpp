@@ -25,6 +25,7 @@ std::vector<std::string> setupEnvironment(const SetupRunOptions& options) {
   env.push_back(asan);
   if (const char* ubsan = std::getenv("UBSAN_OPTIONS"))
     env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
+  env.insert(env.end(), options.env.begin(), options.env.end());
   return env;
 }
 
@@ -111,8 +112,8 @@ bool SetupTerminal::start() {
   o.argv.push_back(options_.binary.empty() ? std::string(SETUP_BINARY) : options_.binary);
   o.env = setupEnvironment(options_);
   o.dir = dir_;
-  o.rows = options_.rows;
-  o.cols = options_.cols;
+  o.rows = options_.sizeUnknown ? 0 : options_.rows;
+  o.cols = options_.sizeUnknown ? 0 : options_.cols;
   o.stdinNull = options_.stdinNull;
   o.stdoutNull = options_.stdoutNull;
   screen_.onReply([this](std::string_view b) { pty_.send(b); });
@@ -167,7 +168,7 @@ bool SetupTerminal::waitForm() {
   return waitFor(
       [](const VtermScreen& s) {
         return s.cursorVisible() && s.cursorRow() == 3 && s.cursorCol() == 55 &&
-               s.text(25, 55, 24) == "Quillorant International" &&
+               s.text(std::min(s.rows(), 25), 55, 24) == "Quillorant International" &&
                s.text(1, 24, 31) == "VORN Tessaline Set Up Procedure";
       },
       "the form with the cursor in field 1");

@@ -193,8 +193,8 @@ TEST(Resize, ShrinkingAndGrowingTheWindowKeepsTheEditAndTheStoredValues) {
   t.press(
       "9", [&](const VtermScreen& s) { return s.bells() == bellsBefore + 1; }, "a bell");
   t.press(
-      xterm::kEsc, [&](const VtermScreen& s) { return s.bells() == bellsBefore + 2; },
-      "a bell, and the program still running");
+      xterm::kEnter, [&](const VtermScreen& s) { return s.bells() == bellsBefore + 2; },
+      "a bell, and the program still in field 2");
   t.resize(25, 80);
   ASSERT_TRUE(t.waitFor(
       [](const VtermScreen& s) {

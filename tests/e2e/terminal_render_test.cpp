@@ -7,6 +7,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/screen.h"
@@ -61,13 +63,26 @@ char32_t expectedChar(std::uint8_t code, bool utf8) {
 
 enum class Colours { kFull, kNone };
 
-// Fails the test, naming the first cell that differs, unless the emulator shows `s`.
+// The window row that shows screen row `row`, 0 for none: a 24-row window leaves out row 24.
+int shownRow(int row, int windowRows) {
+  if (windowRows == Screen::kRows - 1 && row >= Screen::kRows - 1) {
+    return row == Screen::kRows ? windowRows : 0;
+  }
+  return row <= windowRows ? row : 0;
+}
+
+// Fails the test, naming the first cell that differs, unless the emulator shows `s`. With
+// colours every cell of the screen has its colours set, none left to the terminal's defaults;
+// cells of the window beyond the screen are blanks in the terminal's default colours.
 void expectShows(const Rig& rig, const Screen& s, bool utf8, Colours colours,
                  const std::string& where) {
+  const int rows = rig.vt.rows(), cols = std::min(rig.vt.cols(), Screen::kCols);
   for (int r = 1; r <= Screen::kRows; ++r) {
-    for (int c = 1; c <= Screen::kCols; ++c) {
+    const int tr = shownRow(r, rows);
+    if (tr == 0) continue;
+    for (int c = 1; c <= cols; ++c) {
       const Cell& want = s.cell(r, c);
-      TermCell got = rig.vt.cell(r, c);
+      TermCell got = rig.vt.cell(tr, c);
       bool blank = want.code == 0 || want.code == 32;
       int fg = want.attr & 15, bg = want.attr >> 4;
       ASSERT_EQ(got.ch, expectedChar(want.code, utf8))
@@ -75,8 +90,12 @@ void expectShows(const Rig& rig, const Screen& s, bool utf8, Colours colours,
           << rig.vt.dump();
       if (colours == Colours::kFull) {
         PcLook look = lookOf(got);
+        ASSERT_EQ(got.bg.kind, TermColour::Kind::kIndexed)
+            << where << ": background left to the terminal at " << r << "," << c;
         ASSERT_EQ(look.bg, bg) << where << ": background at " << r << "," << c;
         if (!blank) {
+          ASSERT_EQ(got.fg.kind, TermColour::Kind::kIndexed)
+              << where << ": foreground left to the terminal at " << r << "," << c;
           ASSERT_EQ(look.fg, fg) << where << ": foreground at " << r << "," << c;
         }
       } else {
@@ -87,8 +106,16 @@ void expectShows(const Rig& rig, const Screen& s, bool utf8, Colours colours,
       }
     }
   }
-  ASSERT_EQ(rig.vt.cursorRow(), s.cursorRow()) << where;
-  ASSERT_EQ(rig.vt.cursorCol(), s.cursorShownColumn()) << where;
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = r > Screen::kRows ? 1 : Screen::kCols + 1; c <= rig.vt.cols(); ++c) {
+      TermCell got = rig.vt.cell(r, c);
+      ASSERT_EQ(got.ch, U' ') << where << ": outside the screen at " << r << "," << c;
+      ASSERT_EQ(got.bg.kind, TermColour::Kind::kDefault)
+          << where << ": outside the screen at " << r << "," << c;
+    }
+  }
+  ASSERT_EQ(rig.vt.cursorRow(), std::min(s.cursorRow(), std::min(rows, Screen::kRows))) << where;
+  ASSERT_EQ(rig.vt.cursorCol(), std::min(s.cursorShownColumn(), cols)) << where;
   if (!rig.renderer.caps().civis.empty()) {
     ASSERT_EQ(rig.vt.cursorVisible(), s.cursorVisible()) << where;
   }
@@ -253,7 +280,6 @@ TEST(TerminalRender, ASmallWindowShowsANoticeAndTheScreenComesBackWhole) {
   std::string notice(TerminalRenderer::kSmallWindowNotice);
   int col = (60 - static_cast<int>(notice.size())) / 2 + 1;
   EXPECT_EQ(vt.text(10, col, static_cast<int>(notice.size())), notice) << vt.dump();
-  EXPECT_NE(notice.find("80x25"), std::string::npos);
   EXPECT_FALSE(vt.cursorVisible());
   // The program goes on meanwhile.
   s.write("42");
@@ -269,6 +295,112 @@ TEST(TerminalRender, ASmallWindowShowsANoticeAndTheScreenComesBackWhole) {
   back.vt.feed(std::string(25 * 80, 'X'));
   back.vt.feed(out);
   expectShows(back, s, true, Colours::kFull, "window large enough again");
+}
+
+struct NoticeCase {
+  int rows, cols;
+  std::vector<std::string> lines;  // centred, from the middle row down
+};
+
+TEST(TerminalRender, TheNoticeSaysWhatIsNeededAndHowToLeaveAsFarAsTheWindowHoldsIt) {
+  const NoticeCase kCases[] = {
+      {23, 80, {"Window too small: 80x24 needed. Esc saves and ends."}},
+      {25, 79, {"Window too small: 80x24 needed. Esc saves and ends."}},
+      {1, 51, {"Window too small: 80x24 needed. Esc saves and ends."}},
+      {10, 40, {"Window too small: 80x24 needed.", "Esc saves and ends."}},
+      {1, 40, {"80x24 needed. Esc saves and ends."}},
+      {6, 20, {"80x24 needed.", "Esc saves and ends."}},
+      {3, 10, {"80x24 need", "Esc saves "}},
+      {1, 5, {"80x24"}},
+  };
+  for (const NoticeCase& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    TerminalRenderer renderer(capsFor("xterm-256color"), true);
+    VtermScreen vt(c.rows, c.cols);
+    vt.feed(std::string(static_cast<std::size_t>(c.rows * c.cols), 'X'));
+    std::string out;
+    renderer.render(formLike(), c.rows, c.cols, out);
+    vt.feed(out);
+    const int top = (c.rows - static_cast<int>(c.lines.size())) / 2 + 1;
+    for (int r = 1; r <= c.rows; ++r) {
+      const int i = r - top;
+      std::string want(static_cast<std::size_t>(c.cols), ' ');
+      if (i >= 0 && i < static_cast<int>(c.lines.size())) {
+        const std::string& line = c.lines[static_cast<std::size_t>(i)];
+        want.replace(static_cast<std::size_t>((c.cols - static_cast<int>(line.size())) / 2),
+                     line.size(), line);
+      }
+      EXPECT_EQ(vt.text(r), want) << "row " << r << "\n" << vt.dump();
+    }
+  }
+}
+
+// A form-like screen with something on every row, the bottom rule on row 24 and the footer
+// on row 25.
+Screen everyRow() {
+  Screen s = formLike();
+  for (int r = 4; r <= 23; ++r) writeAt(s, r, 2, "row " + std::to_string(r), 7, 0);
+  writeAt(s, 24, 2, std::string(78, '\xC4'), 6, 0);
+  writeAt(s, 25, 2, "[Esc] Menu", 7, 0);
+  writeAt(s, 25, 55, "Quillorant International", 6, 0);
+  s.setColours(0, 7);
+  s.placeCursor(3, 55, true);
+  return s;
+}
+
+TEST(TerminalRender, A24RowWindowLeavesOutTheBottomRuleAndShowsTheFooterOnItsLastRow) {
+  Rig rig(capsFor("xterm-256color"), true, 24, 80);
+  Screen s = everyRow();
+  rig.show(s);
+  expectShows(rig, s, true, Colours::kFull, "24 rows");
+  EXPECT_EQ(rig.vt.text(23, 2, 6), "row 23");
+  EXPECT_EQ(rig.vt.text(24, 55, 24), "Quillorant International") << rig.vt.dump();
+  // Row 24 changes on the screen: nothing to show.
+  writeAt(s, 24, 10, "hidden", 7, 0);
+  s.placeCursor(3, 55);
+  EXPECT_TRUE(rig.show(s).empty());
+  // A cursor on row 24 or 25 shows on the bottom row; the footer is drawn where it shows.
+  writeAt(s, 25, 2, "[Esc] Done", 15, 0);
+  s.placeCursor(24, 30);
+  rig.show(s);
+  expectShows(rig, s, true, Colours::kFull, "footer changed, cursor on row 24");
+  EXPECT_EQ(rig.vt.cursorRow(), 24);
+  EXPECT_EQ(rig.vt.text(24, 2, 10), "[Esc] Done");
+  s.placeCursor(25, 3);
+  rig.show(s);
+  EXPECT_EQ(rig.vt.cursorRow(), 24);
+  EXPECT_EQ(rig.vt.cursorCol(), 3);
+}
+
+TEST(TerminalRender, GoingBetween24And25RowsRepaintsTheWholeWindowInItsLayout) {
+  Screen s = everyRow();
+  for (bool invalidated : {true, false}) {
+    SCOPED_TRACE(invalidated ? "invalidated" : "only the size changes");
+    Rig rig(capsFor("xterm-256color"), true, 25, 80);
+    rig.show(s);
+    for (int rows : {24, 25, 24}) {
+      rig.vt.resize(rows, 80);
+      rig.vt.feed("\x1b[m\x1b[H\x1b[2J");  // whatever the emulator kept after the resize
+      if (invalidated) rig.renderer.invalidate();
+      rig.show(s);
+      expectShows(rig, s, true, Colours::kFull, std::to_string(rows) + " rows");
+      EXPECT_EQ(rig.vt.text(rows, 55, 24), "Quillorant International");
+    }
+  }
+}
+
+TEST(TerminalRender, AClippedWindowShowsWhatItHoldsOfTheScreen) {
+  Screen s = everyRow();
+  for (auto [rows, cols] : {std::pair{23, 80}, std::pair{25, 79}, std::pair{24, 60}}) {
+    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    Rig rig(capsFor("xterm-256color"), true, rows, cols);
+    rig.renderer.showClipped(true);
+    rig.show(s);
+    expectShows(rig, s, true, Colours::kFull, "clipped");
+    rig.renderer.showClipped(false);
+    rig.show(s);
+    EXPECT_NE(rig.vt.text((rows + 1) / 2).find("80x24"), std::string::npos) << rig.vt.dump();
+  }
 }
 
 struct RandomCase {
@@ -327,20 +459,22 @@ TEST_P(RandomChanges, LeaveTheTerminalShowingTheModel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, RandomChanges,
-                         testing::Values(RandomCase{"xterm-256color", true, 25, 80},
-                                         RandomCase{"xterm-256color", false, 25, 80},
-                                         RandomCase{"xterm-256color", true, 30, 100},
-                                         RandomCase{"screen-256color", true, 25, 80},
-                                         RandomCase{"linux", true, 25, 80},
-                                         RandomCase{"vt100", false, 25, 80},
-                                         RandomCase{"no-such-terminal", true, 25, 80}),
-                         [](const auto& info) {
-                           std::string name = info.param.term;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           name += info.param.utf8 ? "_utf8" : "_ascii";
-                           return name + "_" + std::to_string(info.param.cols);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, RandomChanges,
+    testing::Values(
+        RandomCase{"xterm-256color", true, 25, 80}, RandomCase{"xterm-256color", false, 25, 80},
+        RandomCase{"xterm-256color", true, 30, 100}, RandomCase{"xterm-256color", true, 24, 80},
+        RandomCase{"xterm-256color", true, 24, 100}, RandomCase{"xterm", false, 25, 80},
+        RandomCase{"screen-256color", true, 24, 80}, RandomCase{"screen-256color", true, 30, 100},
+        RandomCase{"vt100", false, 24, 80}, RandomCase{"screen-256color", true, 25, 80},
+        RandomCase{"linux", true, 25, 80}, RandomCase{"vt100", false, 25, 80},
+        RandomCase{"no-such-terminal", true, 25, 80}),
+    [](const auto& info) {
+      std::string name = info.param.term;
+      for (char& c : name)
+        if (c == '-') c = '_';
+      name += info.param.utf8 ? "_utf8" : "_ascii";
+      return name + "_" + std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
+    });
 
 }  // namespace
