@@ -110,7 +110,7 @@ TEST(KeyDecoder, EscTimeoutAndSplitReads) {
       {"ESC O alone is Alt-O", {{"\x1bO", 0, {}}, {"", 50, {ext(24)}}}},
       {"ESC O then Enter", {{"\x1bO\r", 0, {ext(24), ch(13)}}}},
       {"unknown sequences are one key each",
-       {{"\x1b[99~\x1b[?1h\x1b[1;99D\x1b[1;2;3;4D\x1b[[Z\x1b[E",
+       {{"\x1b[99~\x1b[?1h\x1b[1;99D\x1b[1;2;3;4D\x1b[[Z\x1b[Y",
          0,
          {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown}}}},
       {"an over-long sequence is one key, its tail swallowed",
@@ -355,7 +355,7 @@ TEST(KeyDecoder, LinuxConsoleKeys) {
                             {"\x1b[23~", ext(133)},
                             {"\x1b[24~", ext(134)},
                             {"\x1b[25~", ext(86)},
-                            {"\x1b[G", kUnknown},
+                            {"\x1b[G", ext(key::scan::kCentre)},
                             {"\x1b"
                              "a",
                              ext(30)},
