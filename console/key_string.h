@@ -24,6 +24,7 @@ constexpr unsigned char kHome = 71;
 constexpr unsigned char kUp = 72;
 constexpr unsigned char kPgUp = 73;
 constexpr unsigned char kLeft = 75;
+constexpr unsigned char kCentre = 76;  // the keypad's 5 without NumLock
 constexpr unsigned char kRight = 77;
 constexpr unsigned char kEnd = 79;
 constexpr unsigned char kDown = 80;

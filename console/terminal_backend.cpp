@@ -71,27 +71,28 @@ bool TerminalBackend::open(std::string& whyNot) {
   if (!loadTerminalCaps(std::getenv("TERM"), caps, whyNot)) return false;
   if (coloursRefused()) caps.colors = 0;
   bool utf8 = localeIsUtf8();
-  decoder_ = std::make_unique<KeyDecoder>(caps.keys, utf8);
+  decoder_ = std::make_unique<KeyDecoder>(caps.keys, utf8, caps.pasteMarkers);
   renderer_ = std::make_unique<TerminalRenderer>(std::move(caps), utf8);
   return true;
 }
 
 void TerminalBackend::start() {
   if (started_ || !renderer_) return;
-  readModes(kIn, saved_);                                                   // modes to give back
-  startTerminalSignals({kIn, kOut, saved_, renderer_->restoreSequence()});  // handlers
-  applyModes(kIn, rawModes(saved_));                                        // raw keyboard
+  readModes(kIn, saved_);                                        // modes to give back
+  startTerminalSignals({kIn, kOut, saved_, restoreSequence()});  // handlers
+  applyModes(kIn, rawModes(saved_));                             // raw keyboard
   renderer_->invalidate();  // the first present clears and hides the cursor
   updateSize();
   started_ = true;
+  send(keyboardModesOn(renderer_->caps()));  // keypad and paste
 }
 
 void TerminalBackend::stop() {
   if (!started_) return;
   started_ = false;
-  send(renderer_->restoreSequence());  // attributes reset, cursor shown
-  applyModes(kIn, saved_);             // keyboard as it was
-  stopTerminalSignals();               // handlers as they were
+  send(restoreSequence());  // attributes reset, cursor shown, keypad and paste off
+  applyModes(kIn, saved_);  // keyboard as it was
+  stopTerminalSignals();    // handlers as they were
 }
 
 KeyString TerminalBackend::pollKey() {
@@ -172,7 +173,10 @@ bool TerminalBackend::readOnce() {
 void TerminalBackend::takeEvents() {
   TerminalEvents e = takeTerminalEvents();
   if (!e.resized && !e.resumed) return;
-  if (e.resumed) applyModes(kIn, rawModes(saved_));
+  if (e.resumed) {
+    applyModes(kIn, rawModes(saved_));
+    send(keyboardModesOn(renderer_->caps()));
+  }
   updateSize();
   renderer_->invalidate();
   if (screen_ != nullptr) {
@@ -207,6 +211,10 @@ void TerminalBackend::updateSize() {
   const TerminalCaps& caps = renderer_->caps();
   rows_ = pick(ws.ws_row, "LINES", caps.entryLines, Screen::kRows - 1);
   cols_ = pick(ws.ws_col, "COLUMNS", caps.entryCols, Screen::kCols);
+}
+
+std::string TerminalBackend::restoreSequence() const {
+  return renderer_->restoreSequence() + keyboardModesOff(renderer_->caps());
 }
 
 void TerminalBackend::send(const std::string& bytes) {

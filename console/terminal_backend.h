@@ -39,6 +39,8 @@ class TerminalBackend final : public ConsoleBackend {
   void dropKeysWhileHidden();
   void updateSize();
   void send(const std::string& bytes);
+  // What gives the terminal back on every way out: its look and its keyboard modes.
+  std::string restoreSequence() const;
 
   static constexpr int kIn = 0;
   static constexpr int kOut = 1;

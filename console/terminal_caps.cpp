@@ -56,6 +56,8 @@ constexpr BuiltinCap kBuiltin[] = {
     {"rmacs", "\033(B"},
     {"acsc", "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"},
     {"bel", "\a"},
+    {"smkx", "\033[?1h\033="},
+    {"rmkx", "\033[?1l\033>"},
     {"cup", "\033[%i%p1%d;%p2%dH"},
     {"cuu", "\033[%p1%dA"},
     {"cud", "\033[%p1%dB"},
@@ -135,6 +137,21 @@ TerminalCaps capsFrom(const CapSource& src) {
     if (!ed.empty()) c.clear = home + ed;
   }
   c.keys = terminfoKeySequences(src.string);
+  c.keypadOn = plain("smkx");
+  c.keypadOff = plain("rmkx");
+  c.pasteOn = plain("BE");
+  c.pasteOff = plain("BD");
+  if (c.pasteOn.empty() || c.pasteOff.empty()) {
+    // Entries such as screen's lack the extended names though the terminal has the mode. An
+    // ECMA-48 terminal ignores a private mode it does not know, so asking costs nothing; other
+    // terminals are not asked.
+    const bool ansi = c.cup.starts_with("\033[");
+    c.pasteOn = ansi ? "\033[?2004h" : "";
+    c.pasteOff = ansi ? "\033[?2004l" : "";
+  }
+  if (std::string start = plain("PS"), end = plain("PE"); !start.empty() && !end.empty()) {
+    c.pasteMarkers = {start, end};
+  }
   return c;
 }
 

@@ -27,6 +27,15 @@ struct TerminalCaps {
 
   // The byte sequences its keys send, for the key decoder.
   std::vector<KeySequence> keys;
+
+  // Keypad transmit mode on and off (smkx, rmkx): the keypad's Enter and digits send sequences
+  // of their own, not LF and the main keys' digits.
+  std::string keypadOn, keypadOff;
+  // Bracketed paste on and off, and the markers around a paste: the entry's BE, BD, PS and PE;
+  // an ANSI terminal whose entry does not name them gets the common forms, which a terminal
+  // without the mode ignores.
+  std::string pasteOn, pasteOff;
+  PasteMarkers pasteMarkers;
 };
 
 // The built-in capabilities of an ANSI/xterm-like terminal with 16 colours.

@@ -25,3 +25,11 @@ void applyModes(int fd, const termios& modes) {
   while (tcsetattr(fd, TCSADRAIN, &modes) != 0 && errno == EINTR) {
   }
 }
+
+std::string keyboardModesOn(const TerminalCaps& caps) {
+  return caps.keypadOn + caps.pasteOn;
+}
+
+std::string keyboardModesOff(const TerminalCaps& caps) {
+  return caps.keypadOff + caps.pasteOff;
+}

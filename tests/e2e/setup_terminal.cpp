@@ -1,5 +1,6 @@
 #include "tests/e2e/setup_terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,4 +259,22 @@ std::string SetupTerminal::report() const {
   }
   return screen_.dump() + "last output bytes (" + std::to_string(out.size()) +
          " in all): " + escaped + "\n";
+}
+
+// Last in the file: <term.h> defines macros with common names.
+#include <term.h>
+
+std::string terminfoString(const std::string& term, const char* capname) {
+  int fd = open("/dev/null", O_WRONLY);
+  int err = 0;
+  std::string bytes;
+  TERMINAL* saved = cur_term;
+  if (setupterm(const_cast<char*>(term.c_str()), fd, &err) == 0) {
+    const char* s = tigetstr(const_cast<char*>(capname));
+    if (s && s != reinterpret_cast<const char*>(-1)) bytes = s;
+    del_curterm(cur_term);
+  }
+  set_curterm(saved);
+  close(fd);
+  return bytes;
 }

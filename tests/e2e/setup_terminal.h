@@ -100,6 +100,9 @@ std::vector<std::string> sampleValues();
 // The names in a directory, sorted: a save must leave nothing behind but "config".
 std::vector<std::string> listDir(const std::string& dir);
 
+// A string capability of terminfo's entry for `term`; empty where it has none.
+std::string terminfoString(const std::string& term, const char* capname);
+
 // Keys as an xterm sends them in its normal cursor-key mode.
 namespace xterm {
 inline constexpr std::string_view kUp = "\x1b[A", kDown = "\x1b[B", kRight = "\x1b[C",
