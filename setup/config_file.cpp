@@ -175,15 +175,18 @@ struct NewFile {
 // killed before has left nothing behind; a new "config" needs no temporary name at all.
 Replaced putInPlace(NewFile& file, const ChainEnd& target, bool unnamed) {
   if (unnamed) {
-    if (injected(SaveStep::Link)) return Replaced::Failed;
-    bool named = !target.exists && linkUnnamed(file.fd, target.path);
-    if (!named && (target.exists || errno == EEXIST)) {
-      named = underTempName(target.path, file.tempPath,
-                            [&](const std::string& p) { return linkUnnamed(file.fd, p); });
+    bool named = false;
+    if (!injected(SaveStep::Link)) {
+      named = !target.exists && linkUnnamed(file.fd, target.path);
+      if (!named && (target.exists || errno == EEXIST)) {
+        named = underTempName(target.path, file.tempPath,
+                              [&](const std::string& p) { return linkUnnamed(file.fd, p); });
+      }
     }
     // No /proc, and no privilege for AT_EMPTY_PATH, or no hard links on this file system.
-    if (!named)
+    if (!named) {
       return errno == ENOENT || errno == EPERM ? Replaced::NoUnnamedFiles : Replaced::Failed;
+    }
   }
   if (!file.close()) return Replaced::Failed;
   if (!file.tempPath.empty()) {
