@@ -29,7 +29,6 @@ class PasteTyped : public testing::TestWithParam<Paste> {};
 }  // namespace
 
 TEST_P(PasteTyped, IntoFieldOneWhole) {
-  GTEST_SKIP() << "needs the editor's paste handling";  // the editor types a paste key's codes
   const Paste& p = GetParam();
   SetupRunOptions o;
   o.config = configBytes(sampleValues());
