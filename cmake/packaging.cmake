@@ -99,7 +99,7 @@ set(CPACK_PACKAGE_VENDOR "VORN")
 set(CPACK_PACKAGE_CONTACT "${SETUP_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen form for a terminal's network-access settings")
 set(CPACK_PACKAGE_DESCRIPTION
-    "setup edits the file \"config\" in the current directory in a form of\n"
+    "setup edits the file named config in the current directory in a form of\n"
     "eleven fields: three telephone numbers, the modem's port and speed, an\n"
     "audio and a call progress monitor switch, the terminal's identifier, a\n"
     "display switch and the path names of an inquiry and a response file.\n"
