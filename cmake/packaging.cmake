@@ -121,7 +121,7 @@ include(CPack)
 
 if(SETUP_TESTS)
   add_test(NAME manual_page
-           COMMAND ${CMAKE_COMMAND} -DPAGE=${SETUP_MANPAGE}
+           COMMAND ${CMAKE_COMMAND} -DPAGE=${SETUP_MANPAGE} -DVERSION=${PROJECT_VERSION}
                    -P ${PROJECT_SOURCE_DIR}/cmake/check_manpage.cmake)
   set_tests_properties(manual_page PROPERTIES SKIP_REGULAR_EXPRESSION "manual page not checked")
 
