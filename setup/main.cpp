@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "console/terminal_backend.h"
+#include "console/terminal/backend.h"
 #include "console/text_console.h"
 #include "setup/program.h"
 

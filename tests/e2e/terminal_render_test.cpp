@@ -1,7 +1,7 @@
 // The renderer's output read by a terminal emulator: whatever changes are presented, the
 // emulator ends up showing the screen model, cell for cell.
 
-#include "console/terminal_render.h"
+#include "console/terminal/render.h"
 
 #include <gtest/gtest.h>
 

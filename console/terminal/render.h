@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "console/terminal_caps.h"
-#include "console/terminal_colours.h"
-#include "console/terminal_glyphs.h"
+#include "console/terminal/caps.h"
+#include "console/terminal/colours.h"
+#include "console/terminal/glyphs.h"
 
 class TerminalRenderer {
  public:

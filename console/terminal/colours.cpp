@@ -1,4 +1,4 @@
-#include "console/terminal_colours.h"
+#include "console/terminal/colours.h"
 
 int ansiColour(int pc) {
   // PC order is blue-green-red in bits 0..2; ANSI is red-green-blue.

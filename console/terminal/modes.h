@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "console/terminal_caps.h"
+#include "console/terminal/caps.h"
 
 // `cooked` with raw keyboard input and no output processing; the line's speed, size and parity
 // stay as they are.

@@ -1,4 +1,4 @@
-#include "console/terminal_backend.h"
+#include "console/terminal/backend.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/terminal_modes.h"
-#include "console/terminal_signals.h"
+#include "console/terminal/modes.h"
+#include "console/terminal/signals.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/console_backend.h"
-#include "console/key_decoder.h"
-#include "console/terminal_render.h"
+#include "console/terminal/key_decoder.h"
+#include "console/terminal/render.h"
 
 class TerminalBackend final : public ConsoleBackend {
  public:
