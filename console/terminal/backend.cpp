@@ -95,28 +95,13 @@ void TerminalBackend::stop() {
   stopTerminalSignals();    // handlers as they were
 }
 
-KeyString TerminalBackend::pollKey() {
-  if (!started_) return {};
-  takeEvents();
-  readAvailable();
-  decoder_->expire(nowMs(), keys_);
-  dropKeysWhileHidden();
-  if (keys_.empty()) return {};
-  KeyString k = std::move(keys_.front());
-  keys_.pop_front();
-  return k;
-}
-
-bool TerminalBackend::waitForKey(const Screen& screen) {
+KeyString TerminalBackend::nextKey(const Screen& screen) {
   screen_ = &screen;
-  if (!started_) return false;
+  if (!started_) return {};
+  if (KeyString k = takeKey(); !k.empty()) return k;
   renderer_->showClipped(false);  // an Esc let through did not end the run: the notice again
   for (;;) {
-    readAvailable();
-    decoder_->expire(nowMs(), keys_);
-    dropKeysWhileHidden();
-    if (!keys_.empty()) return true;
-    if (hungUp_) return false;
+    if (hungUp_) return {};
     present(screen);
     int timeout = -1;
     long long deadline = decoder_->deadline();
@@ -124,13 +109,32 @@ bool TerminalBackend::waitForKey(const Screen& screen) {
       long long left = deadline - nowMs();
       timeout = left <= 0 ? 0 : static_cast<int>(left);
     }
-    pollfd fds[2] = {{hungUp_ ? -1 : kIn, POLLIN, 0}, {terminalSignalFd(), POLLIN, 0}};
+    pollfd fds[2] = {{kIn, POLLIN, 0}, {terminalSignalFd(), POLLIN, 0}};
     int n = poll(fds, 2, timeout);
-    if (n < 0 && errno != EINTR) return false;
+    if (n < 0 && errno != EINTR) return {};
     // A resize first, so that keys typed after it count against the new size.
     if (n > 0 && fds[1].revents != 0) takeEvents();
     if (n > 0 && fds[0].revents != 0) readOnce();
+    if (KeyString k = takeKey(); !k.empty()) return k;
   }
+}
+
+void TerminalBackend::dropWaitingKeys() {
+  if (!started_) return;
+  takeEvents();
+  readAvailable();
+  decoder_->expire(nowMs(), keys_);
+  refuseKeysWhileHidden();
+  keys_.clear();
+}
+
+KeyString TerminalBackend::takeKey() {
+  decoder_->expire(nowMs(), keys_);
+  refuseKeysWhileHidden();
+  if (keys_.empty()) return {};
+  KeyString k = std::move(keys_.front());
+  keys_.pop_front();
+  return k;
 }
 
 void TerminalBackend::present(const Screen& screen) {
@@ -142,7 +146,12 @@ void TerminalBackend::present(const Screen& screen) {
   send(frame_);
 }
 
-void TerminalBackend::bell() {
+void TerminalBackend::bell(const Screen& screen) {
+  present(screen);
+  ring();
+}
+
+void TerminalBackend::ring() {
   if (!started_) return;
   const TerminalCaps& caps = renderer_->caps();
   send(caps.bel.empty() ? caps.flash : caps.bel);
@@ -190,11 +199,18 @@ void TerminalBackend::takeEvents() {
 // change what cannot be seen, so it is refused with the bell and the program's state stays as it
 // was until the form is back. Esc, which the notice offers, still saves and ends; the end screen
 // then shows as far as the window holds it.
-void TerminalBackend::dropKeysWhileHidden() {
+void TerminalBackend::refuseKeysWhileHidden() {
   if (keys_.empty() || TerminalRenderer::fits(rows_, cols_)) return;
   std::size_t waiting = keys_.size();
   std::erase_if(keys_, [](const KeyString& k) { return k != key::character(key::kEsc); });
-  if (keys_.size() != waiting) bell();
+  if (keys_.size() != waiting) {
+    // Before the first present there is no screen to show: the bell alone.
+    if (screen_ != nullptr) {
+      bell(*screen_);
+    } else {
+      ring();
+    }
+  }
   if (!keys_.empty()) renderer_->showClipped(true);
 }
 

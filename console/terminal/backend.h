@@ -27,16 +27,19 @@ class TerminalBackend final : public ConsoleBackend {
   // Gives the terminal back as it was, keeping what is shown and where the cursor stands.
   void stop();
 
-  KeyString pollKey() override;
-  bool waitForKey(const Screen& screen) override;
+  KeyString nextKey(const Screen& screen) override;
+  void dropWaitingKeys() override;
   void present(const Screen& screen) override;
-  void bell() override;
+  void bell(const Screen& screen) override;
 
  private:
+  // The oldest key decoded so far, or empty; reads nothing from the terminal.
+  KeyString takeKey();
   void readAvailable();
   bool readOnce();
   void takeEvents();
-  void dropKeysWhileHidden();
+  void refuseKeysWhileHidden();
+  void ring();
   void updateSize();
   void send(const std::string& bytes);
   // What gives the terminal back on every way out: its look and its keyboard modes.
