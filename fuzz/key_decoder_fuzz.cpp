@@ -30,7 +30,7 @@ void checkKeys(const std::deque<KeyString>& keys) {
       check(!codes.empty() && codes.size() <= KeyDecoder::kMaxPasteCodes);
       for (unsigned char c : codes) check(c == 0 || (c >= 32 && c != 127));
     } else {
-      check(k.size() == 1 || key::isExtended(k));
+      check(key::isCharacter(k) || key::isExtended(k));
     }
   }
 }

@@ -33,8 +33,8 @@ constexpr unsigned char kRefusedCharacters[] = {
 };
 
 bool isRefused(const KeyString& k) {
-  return k.size() == 1 && std::ranges::find(kRefusedCharacters, static_cast<unsigned char>(k[0])) !=
-                              std::end(kRefusedCharacters);
+  return key::isCharacter(k) &&
+         std::ranges::find(kRefusedCharacters, key::characterOf(k)) != std::end(kRefusedCharacters);
 }
 
 void dropTrailingBlanks(std::string& text) {
@@ -117,7 +117,7 @@ EditEnd FieldEditor::edit() {
       console.placeCursor(s.row, first);
     } else if (key::isPaste(k)) {
       if (typePasted(key::pastedCodes(k))) wroteInBand = true;
-    } else if (k.size() > 1 || p + 1 > first + s.width || isRefused(k)) {
+    } else if (!key::isCharacter(k) || p + 1 > first + s.width || isRefused(k)) {
       console.soundBell();
     } else {
       // Written, not put: the console rings for Ctrl-G and stores every other character.

@@ -68,7 +68,7 @@ std::optional<Mods> xtermMods(int param) {
 // The Alt form of a key already decoded, for a sequence with an ESC in front of it.
 KeyString altOf(const KeyString& k) {
   if (!key::isExtended(k)) return unknownKey();
-  auto code = static_cast<unsigned char>(k[1]);
+  const unsigned char code = key::scanCode(k);
   auto has = [code](const Forms& f) {
     return code == f.plain || code == f.shift || code == f.ctrl || code == f.alt;
   };
@@ -610,7 +610,7 @@ std::size_t KeyDecoder::readPaste(std::string_view s, bool timedOut, std::deque<
   if (step.used == 0) return 0;
   if (!step.key.empty() && pasted_.size() < kMaxPasteCodes) {
     // A character the PC set lacks is read as a key that is none (see Reader::text).
-    pasted_ += key::isExtended(step.key) ? '\0' : step.key[0];
+    pasted_ += static_cast<char>(key::isExtended(step.key) ? 0 : key::characterOf(step.key));
   }
   return step.used;
 }
