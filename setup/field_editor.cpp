@@ -85,7 +85,8 @@ EditEnd FieldEditor::edit() {
     console.flushKeyboard();
     s.sample = console.cursorColumn();
     const int p = s.sample;
-    // After the last cell the cursor shows on it again, while P stays one past for this cycle.
+    // After the last cell the cursor shows on it again, while the sample stays one past for this
+    // cycle.
     if (p > last) console.placeCursor(s.row, last);
     s.lastKey = upperCased(console.waitKey());
     const KeyString& k = s.lastKey;
@@ -151,7 +152,8 @@ void FieldEditor::deleteLeft() {
   const auto width = static_cast<std::size_t>(s.width);
   readBack();
   s.text.resize(width, ' ');
-  // Defensive: a P beyond the cell one past the field deletes in the last cell as one past does.
+  // Defensive: a sampled column beyond the cell one past the field deletes in the last cell, as
+  // one past does.
   const auto d = static_cast<std::size_t>(std::min(p - s.column - 1, s.width - 1));
   s.text = s.text.substr(0, d) + s.text.substr(d + 1) + ' ';
   console.placeCursor(s.row, s.column);

@@ -184,7 +184,8 @@ const EditCase kEditCases[] = {
     // the visit.
     {"PasteShort", "", 25, {key::pasted("555-1234"), enter}, "555-1234", enter, 0},
     {"PasteFillsTheBandExactly", "", 4, {key::pasted("2400"), enter}, "2400", enter, 0},
-    // Filling the band leaves P one past it, as typing into the last cell does.
+    // Filling the band leaves the sampled cursor column one past it, as typing into the last cell
+    // does.
     {"PasteFillingTheBandThenTypedGetsBell",
      "",
      4,
