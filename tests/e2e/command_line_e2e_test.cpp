@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/setup_terminal.h"
+#include "testkit/setup_terminal.h"
 
 namespace {
 

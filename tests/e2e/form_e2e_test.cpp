@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "tests/e2e/setup_terminal.h"
+#include "testkit/setup_terminal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "tests/e2e/setup_terminal.h"
+#include "testkit/setup_terminal.h"
 
 namespace {
 

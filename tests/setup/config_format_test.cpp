@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "setup/config_file.h"
-#include "tests/config/config_test_support.h"
+#include "tests/setup/config_test_support.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "console/cp437.h"
 #include "console/screen.h"
-#include "tests/e2e/vterm_screen.h"
+#include "testkit/vterm_screen.h"
 
 namespace {
 

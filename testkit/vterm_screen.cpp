@@ -1,4 +1,4 @@
-#include "tests/e2e/vterm_screen.h"
+#include "testkit/vterm_screen.h"
 
 #include <vterm.h>
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/pty_session.h"
+#include "testkit/pty_session.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -12,7 +12,7 @@
 
 #include "setup/config_file.h"
 #include "setup/config_format.h"
-#include "tests/config/config_test_support.h"
+#include "tests/setup/config_test_support.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/e2e/pty_session.h"
-#include "tests/e2e/vterm_screen.h"
+#include "testkit/pty_session.h"
+#include "testkit/vterm_screen.h"
 
 struct SetupRunOptions {
   std::string term = "xterm-256color";

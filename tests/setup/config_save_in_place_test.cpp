@@ -13,7 +13,7 @@
 #include "setup/config_file.h"
 #include "setup/config_format.h"
 #include "setup/config_save_steps.h"
-#include "tests/config/config_test_support.h"
+#include "tests/setup/config_test_support.h"
 
 namespace {
 

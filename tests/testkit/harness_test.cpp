@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "tests/e2e/pty_session.h"
-#include "tests/e2e/vterm_screen.h"
+#include "testkit/pty_session.h"
+#include "testkit/vterm_screen.h"
 
 TEST(VtermScreen, ReadsCharactersColoursAttributesAndCursor) {
   VtermScreen s;

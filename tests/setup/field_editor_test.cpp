@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app_test_support.h"
+#include "tests/setup/app_test_support.h"
 #include "console/key_string.h"
 #include "console/text_console.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app_test_support.h"
+#include "tests/setup/app_test_support.h"
 #include "console/text_console.h"
 #include "setup/field_loop.h"
 

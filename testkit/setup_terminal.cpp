@@ -1,4 +1,4 @@
-#include "tests/e2e/setup_terminal.h"
+#include "testkit/setup_terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
