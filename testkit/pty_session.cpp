@@ -1,23 +1,24 @@
 #include "testkit/pty_session.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
-#ifndef SETUP_BINARY
-#define SETUP_BINARY "setup"
-#endif
+namespace testkit {
 
 double nowMs() {
   timespec ts{};
@@ -45,7 +46,6 @@ struct ExecArgs {
   std::vector<std::string> argv, env;
   std::vector<char*> argvp, envp;
   explicit ExecArgs(const PtyOptions& o) : argv(o.argv), env(o.env) {
-    if (argv.empty()) argv.push_back(SETUP_BINARY);
     for (auto& a : argv) argvp.push_back(a.data());
     argvp.push_back(nullptr);
     for (auto& e : env) envp.push_back(e.data());
@@ -71,7 +71,7 @@ struct ExecArgs {
 // In the child that owns the new terminal: what a job-control shell does for a foreground job.
 // The program gets its own process group in the foreground, with its parent in the same session,
 // so stop signals work as under a shell. The shell passes on how the program ended.
-[[noreturn]] void actAsShell(const PtyOptions& o, ExecArgs& args, int pidPipe) {
+[[noreturn]] void actAsShell(const PtyOptions& o, ExecArgs& args, int pidPipe, int usePipe) {
   signal(SIGTTOU, SIG_IGN);
   pid_t program = fork();
   if (program == 0) {
@@ -87,8 +87,11 @@ struct ExecArgs {
   // Stray signals meant for the program must not end the shell first.
   for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGWINCH}) signal(sig, SIG_IGN);
   int ws = 0;
-  while (waitpid(program, &ws, 0) < 0 && errno == EINTR) {
+  rusage use{};
+  while (wait4(program, &ws, 0, &use) < 0 && errno == EINTR) {
   }
+  if (write(usePipe, &use, sizeof use) != static_cast<ssize_t>(sizeof use)) _exit(121);
+  close(usePipe);
   if (WIFSIGNALED(ws)) {
     rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
@@ -109,17 +112,39 @@ void setNonblock(int fd) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
+// CPU time of one thread: the first field of its schedstat, in nanoseconds.
+double threadCpuMs(const std::string& taskDir) {
+  std::ifstream in(taskDir + "/schedstat");
+  unsigned long long ns = 0;
+  in >> ns;
+  return static_cast<double>(ns) / 1e6;
+}
+
+long threadSwitches(const std::string& taskDir) {
+  std::ifstream in(taskDir + "/status");
+  std::string line;
+  long total = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+        line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+      total += std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  return total;
+}
+
 }  // namespace
 
 PtySession::~PtySession() {
-  if (running()) {
+  if (pid_ > 0 && !status_) {
     if (programPid_ > 0) kill(programPid_, SIGKILL);
     kill(pid_, SIGKILL);
     int ws = 0;
     waitpid(pid_, &ws, 0);
   }
-  if (master_ >= 0) close(master_);
-  if (slave_ >= 0) close(slave_);
+  for (int fd : {master_, slave_, pidfd_, usePipe_}) {
+    if (fd >= 0) close(fd);
+  }
 }
 
 bool PtySession::start(const PtyOptions& options, Sink sink, std::string* error) {
@@ -135,11 +160,12 @@ bool PtySession::start(const PtyOptions& options, Sink sink, std::string* error)
   setCloexec(slave_);
   tcgetattr(slave_, &modesAtStart_);
   ExecArgs args(options);
-  int pidPipe[2];
-  if (pipe2(pidPipe, O_CLOEXEC) != 0) {
+  int pidPipe[2], usePipe[2];
+  if (pipe2(pidPipe, O_CLOEXEC) != 0 || pipe2(usePipe, O_CLOEXEC) != 0) {
     *error = std::string("pipe: ") + strerror(errno);
     return false;
   }
+  startedMs_ = nowMs();
   pid_ = fork();
   if (pid_ < 0) {
     *error = std::string("fork: ") + strerror(errno);
@@ -148,16 +174,24 @@ bool PtySession::start(const PtyOptions& options, Sink sink, std::string* error)
   if (pid_ == 0) {
     close(master_);
     close(pidPipe[0]);
+    close(usePipe[0]);
     if (login_tty(dup(slave_)) != 0) _exit(125);
-    actAsShell(options, args, pidPipe[1]);
+    actAsShell(options, args, pidPipe[1], usePipe[1]);
   }
   close(pidPipe[1]);
+  close(usePipe[1]);
+  usePipe_ = usePipe[0];
+  pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   pid_t program = -1;
   ssize_t got = -1;
   do {
     got = read(pidPipe[0], &program, sizeof program);
   } while (got < 0 && errno == EINTR);
   close(pidPipe[0]);
+  if (pidfd_ < 0) {
+    *error = std::string("pidfd_open: ") + strerror(errno);
+    return false;
+  }
   if (got != static_cast<ssize_t>(sizeof program)) {
     *error = "the child could not start the program";
     return false;
@@ -166,6 +200,12 @@ bool PtySession::start(const PtyOptions& options, Sink sink, std::string* error)
   setNonblock(master_);
   lastByte_ = nowMs();
   return true;
+}
+
+bool PtySession::running() const {
+  if (pid_ <= 0 || status_) return false;
+  pollfd p{pidfd_, POLLIN, 0};
+  return poll(&p, 1, 0) == 0;
 }
 
 bool PtySession::send(std::string_view bytes) {
@@ -183,22 +223,68 @@ bool PtySession::send(std::string_view bytes) {
   return true;
 }
 
-size_t PtySession::pump(int timeoutMs) {
+bool PtySession::readWaiting(int timeoutMs, Burst* into) {
+  if (closed_) return false;
   pollfd p{master_, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0 || !(p.revents & POLLIN)) return 0;
-  size_t total = 0;
-  char buf[4096];
+  if (poll(&p, 1, timeoutMs) <= 0 || !(p.revents & (POLLIN | POLLHUP))) return true;
+  char buf[65536];
   for (;;) {
     ssize_t n = read(master_, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0 && errno == EAGAIN) break;
+    if (n <= 0) {  // EIO once every holder of the terminal's other side has closed it
+      closed_ = true;
+      break;
+    }
     std::string_view got(buf, static_cast<size_t>(n));
+    lastByte_ = nowMs();
     output_.append(got);
+    if (into) {
+      if (into->bytes.empty()) into->firstMs = lastByte_;
+      into->lastMs = lastByte_;
+      into->bytes.append(got);
+    }
     if (sink_) sink_(got);
-    total += static_cast<size_t>(n);
   }
-  if (total > 0) lastByte_ = nowMs();
-  return total;
+  return !closed_;
+}
+
+size_t PtySession::pump(int timeoutMs) {
+  const size_t before = output_.size();
+  readWaiting(timeoutMs, nullptr);
+  return output_.size() - before;
+}
+
+Burst PtySession::collect(double quietMs, double timeoutMs, const std::function<bool()>& ready) {
+  Burst burst;
+  const double deadline = nowMs() + timeoutMs;
+  for (;;) {
+    const double now = nowMs();
+    if (now >= deadline) break;
+    burst.ready = ready();
+    double wait = deadline - now;
+    if (burst.ready && !burst.bytes.empty()) {
+      const double quietLeft = quietMs - (now - burst.lastMs);
+      if (quietLeft <= 0) break;
+      wait = std::min(wait, quietLeft);
+    }
+    if (!readWaiting(static_cast<int>(wait) + 1, &burst)) break;
+  }
+  burst.ready = ready();
+  return burst;
+}
+
+Burst PtySession::drainFor(double ms) {
+  Burst burst;
+  const double end = nowMs() + ms;
+  for (double left; (left = end - nowMs()) > 0;) {
+    if (!readWaiting(static_cast<int>(left) + 1, &burst)) {
+      // The terminal closed: keep the clock honest without spinning.
+      usleep(static_cast<useconds_t>(left * 1000));
+      break;
+    }
+  }
+  return burst;
 }
 
 double PtySession::quietMs() const {
@@ -227,19 +313,50 @@ bool PtySession::stopped() const {
   return n > 0 && end && (end[2] == 'T' || end[2] == 't');
 }
 
-bool PtySession::reap(bool block) {
-  if (status_ || pid_ <= 0) return status_.has_value();
+ProcessUse PtySession::use() const {
+  ProcessUse use;
+  const std::string tasks = "/proc/" + std::to_string(programPid_) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) return use;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string task = tasks + "/" + entry->d_name;
+    use.cpuMs += threadCpuMs(task);
+    use.switches += threadSwitches(task);
+  }
+  closedir(dir);
+  return use;
+}
+
+// Once the shell has ended: its status (the program's, passed on) and the program's resources.
+bool PtySession::reap() {
+  if (status_) return true;
   int ws = 0;
-  pid_t r = waitpid(pid_, &ws, block ? 0 : WNOHANG);
-  if (r == pid_ && (WIFEXITED(ws) || WIFSIGNALED(ws))) status_ = fromWaitStatus(ws);
-  return status_.has_value();
+  if (waitpid(pid_, &ws, WNOHANG) != pid_ || !(WIFEXITED(ws) || WIFSIGNALED(ws))) return false;
+  status_ = fromWaitStatus(ws);
+  status_->atMs = nowMs();
+  if (read(usePipe_, &status_->usage, sizeof status_->usage) !=
+      static_cast<ssize_t>(sizeof status_->usage)) {
+    status_->usage = rusage{};
+  }
+  return true;
 }
 
 std::optional<ExitStatus> PtySession::waitExit(int timeoutMs) {
+  if (pid_ <= 0) return std::nullopt;
   const double deadline = nowMs() + timeoutMs;
-  while (!reap(false)) {
-    if (nowMs() >= deadline) return std::nullopt;
-    pump(10);
+  while (!reap()) {
+    const double left = deadline - nowMs();
+    if (left <= 0) return std::nullopt;
+    pollfd fds[2] = {{pidfd_, POLLIN, 0}, {master_, POLLIN, 0}};
+    const nfds_t count = closed_ ? 1 : 2;
+    if (poll(fds, count, static_cast<int>(left) + 1) < 0 && errno != EINTR) return std::nullopt;
+    if (count == 2 && fds[1].revents != 0) readWaiting(0, nullptr);
+    if (fds[0].revents != 0) {
+      // Seen to end now; the last output still reaches the sink.
+      const double at = nowMs();
+      if (reap()) status_->atMs = at;
+    }
   }
   while (pump(0) > 0) {
   }
@@ -334,3 +451,5 @@ PlainRun runWithoutTerminal(const PtyOptions& options, bool pipeInput, int timeo
   }
   return run;
 }
+
+}  // namespace testkit

@@ -12,9 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#ifndef SETUP_BINARY
-#define SETUP_BINARY "setup"
-#endif
+namespace testkit {
 
 std::vector<std::string> setupEnvironment(const SetupRunOptions& options) {
   std::vector<std::string> env = {"TERM=" + options.term, "LANG=" + options.lang,
@@ -30,69 +28,24 @@ std::vector<std::string> setupEnvironment(const SetupRunOptions& options) {
   return env;
 }
 
-std::string makeScratchDir(const std::optional<std::string>& config) {
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/setup-e2e-XXXXXX";
-  if (!mkdtemp(templ.data())) return {};
-  chmod(templ.c_str(), 0755);
-  if (config) {
-    std::ofstream f(templ + "/config", std::ios::binary);
-    f << *config;
+SetupRunOptions sampleRun() {
+  SetupRunOptions o;
+  o.config = configBytes(sampleValues());
+  return o;
+}
+
+bool showsNotice(const VtermScreen& s) {
+  for (int r = 1; r <= s.rows(); ++r) {
+    if (s.text(r).find("80x24 needed.") != std::string::npos) return true;
   }
-  return templ;
-}
-
-void removeScratchDir(const std::string& dir) {
-  std::error_code ec;
-  if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-}
-
-std::string configBytes(const std::vector<std::string>& values) {
-  std::string s;
-  for (const auto& v : values) s += v + "\r\n";
-  return s;
-}
-
-std::vector<std::string> sampleValues() {
-  return {"5551234",
-          "5559876",
-          "",
-          "1",
-          "2400",
-          "Y",
-          "N",
-          "TERMINAL0001",
-          "N",
-          "C:\\VORN\\INQUIRY.DAT",
-          "C:\\VORN\\RESPONSE.DAT",
-          "hidden, \"12\"",
-          "\thidden 13 "};
-}
-
-std::vector<std::string> listDir(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-PcColours pcColours(const TermCell& cell) {
-  static const int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  auto map = [](const TermColour& c, int normal, bool bright) {
-    if (c.kind == TermColour::Kind::kDefault) return normal;
-    if (c.kind != TermColour::Kind::kIndexed || c.index >= 16) return -1;
-    if (c.index >= 8) return kAnsiToPc[c.index - 8] + 8;
-    return kAnsiToPc[c.index] + (bright ? 8 : 0);
-  };
-  return {map(cell.fg, 7, cell.bold), map(cell.bg, 0, false)};
+  return false;
 }
 
 SetupTerminal::SetupTerminal(SetupRunOptions options)
     : options_(std::move(options)), screen_(options_.rows, options_.cols) {
-  dir_ = makeScratchDir(options_.config);
+  if (options_.config && !writeFile(dir_ / "config", *options_.config)) {
+    ADD_FAILURE() << "cannot write " << (dir_ / "config");
+  }
 }
 
 SetupTerminal::~SetupTerminal() {
@@ -100,11 +53,10 @@ SetupTerminal::~SetupTerminal() {
     pty_.signal(SIGKILL);
     pty_.waitExit(kWaitMs);
   }
-  removeScratchDir(dir_);
 }
 
 bool SetupTerminal::start() {
-  if (dir_.empty()) {
+  if (dir_.path().empty()) {
     ADD_FAILURE() << "no scratch directory";
     return false;
   }
@@ -112,7 +64,7 @@ bool SetupTerminal::start() {
   o.argv = options_.prefix;
   o.argv.push_back(options_.binary.empty() ? std::string(SETUP_BINARY) : options_.binary);
   o.env = setupEnvironment(options_);
-  o.dir = dir_;
+  o.dir = dir_.path();
   o.rows = options_.sizeUnknown ? 0 : options_.rows;
   o.cols = options_.sizeUnknown ? 0 : options_.cols;
   o.stdinNull = options_.stdinNull;
@@ -144,9 +96,14 @@ bool SetupTerminal::waitFor(const std::function<bool(const VtermScreen&)>& ready
   return false;
 }
 
+bool SetupTerminal::startOnForm() {
+  return start() && waitForm() && waitQuiet();
+}
+
 bool SetupTerminal::waitQuiet(int quietMs, int timeoutMs) {
-  const double deadline = nowMs() + timeoutMs;
-  while (pty_.quietMs() < quietMs) {
+  const double called = nowMs();
+  const double deadline = called + timeoutMs;
+  while (std::min(pty_.quietMs(), nowMs() - called) < quietMs) {
     if (nowMs() >= deadline) {
       ADD_FAILURE() << "the output never went quiet\n" << report();
       return false;
@@ -173,6 +130,14 @@ bool SetupTerminal::waitForm() {
                s.text(1, 24, 31) == "VORN Tessaline Set Up Procedure";
       },
       "the form with the cursor in field 1");
+}
+
+bool SetupTerminal::waitNotice() {
+  return waitFor(showsNotice, "the notice of a window too small");
+}
+
+bool SetupTerminal::waitStopped() {
+  return waitFor([this](const VtermScreen&) { return pty_.stopped(); }, "the stop") && waitQuiet();
 }
 
 void SetupTerminal::press(std::string_view key,
@@ -230,7 +195,7 @@ std::string SetupTerminal::modesChanged() const {
 }
 
 std::optional<std::string> SetupTerminal::file(const std::string& name) const {
-  std::ifstream f(dir_ + "/" + name, std::ios::binary);
+  std::ifstream f(dir_ / name, std::ios::binary);
   if (!f) return std::nullopt;
   std::ostringstream s;
   s << f.rdbuf();
@@ -261,8 +226,12 @@ std::string SetupTerminal::report() const {
          " in all): " + escaped + "\n";
 }
 
+}  // namespace testkit
+
 // Last in the file: <term.h> defines macros with common names.
 #include <term.h>
+
+namespace testkit {
 
 std::string terminfoString(const std::string& term, const char* capname) {
   int fd = open("/dev/null", O_WRONLY);
@@ -278,3 +247,5 @@ std::string terminfoString(const std::string& term, const char* capname) {
   close(fd);
   return bytes;
 }
+
+}  // namespace testkit

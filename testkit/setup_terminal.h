@@ -10,8 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "testkit/fixtures.h"
 #include "testkit/pty_session.h"
+#include "testkit/scratch_dir.h"
 #include "testkit/vterm_screen.h"
+
+namespace testkit {
 
 struct SetupRunOptions {
   std::string term = "xterm-256color";
@@ -42,7 +46,10 @@ class SetupTerminal {
   SetupTerminal& operator=(const SetupTerminal&) = delete;
 
   bool start();
-  const std::string& dir() const { return dir_; }
+  // Starts and waits until the form is painted, with the cursor in field 1, and the output has
+  // gone quiet: where most runs begin.
+  bool startOnForm();
+  const std::string& dir() const { return dir_.path(); }
   const SetupRunOptions& options() const { return options_; }
   VtermScreen& screen() { return screen_; }
   PtySession& pty() { return pty_; }
@@ -50,12 +57,17 @@ class SetupTerminal {
   // Waits until `ready` holds on the screen; on timeout a test failure naming `what`.
   bool waitFor(const std::function<bool(const VtermScreen&)>& ready, const std::string& what,
                int timeoutMs = kWaitMs);
-  // Waits until nothing has arrived for `quietMs`.
+  // Waits until nothing has arrived for `quietMs`, counted from the call at the earliest, so that
+  // what a signal or a key just made the program write has been read.
   bool waitQuiet(int quietMs = kQuietMs, int timeoutMs = kWaitMs);
   bool waitCursor(int row, int col, bool visible = true);
   // The form, fully painted, with the cursor in field 1 (a window of 24 rows shows the footer
   // on its bottom row).
   bool waitForm();
+  // The notice of a window too small for the form.
+  bool waitNotice();
+  // The program stopped (after SIGTSTP) and all it wrote before stopping read.
+  bool waitStopped();
 
   // Sends one key's bytes, then waits until its effect holds or, without a condition, until the
   // output has gone quiet.
@@ -80,7 +92,7 @@ class SetupTerminal {
 
  private:
   SetupRunOptions options_;
-  std::string dir_;
+  ScratchDir dir_{0755};
   PtySession pty_;
   VtermScreen screen_;
 };
@@ -89,16 +101,11 @@ class SetupTerminal {
 // program could pick up.
 std::vector<std::string> setupEnvironment(const SetupRunOptions& options);
 
-// A fresh scratch directory (mode 0755) for one run, holding `config` when given.
-std::string makeScratchDir(const std::optional<std::string>& config);
-void removeScratchDir(const std::string& dir);
+// A run on the sample values: "config" holds configBytes(sampleValues()).
+SetupRunOptions sampleRun();
 
-// The thirteen values as the program saves them: each followed by CR LF.
-std::string configBytes(const std::vector<std::string>& values);
-// Thirteen values that pass every field's check, with two hidden lines that must survive.
-std::vector<std::string> sampleValues();
-// The names in a directory, sorted: a save must leave nothing behind but "config".
-std::vector<std::string> listDir(const std::string& dir);
+// The notice of a window too small for the form shows somewhere on the screen.
+bool showsNotice(const VtermScreen& s);
 
 // A string capability of terminfo's entry for `term`; empty where it has none.
 std::string terminfoString(const std::string& term, const char* capname);
@@ -111,13 +118,4 @@ inline constexpr std::string_view kUp = "\x1b[A", kDown = "\x1b[B", kRight = "\x
                                   kTab = "\t", kEnter = "\r", kEsc = "\x1b", kCtrlC = "\x03";
 }  // namespace xterm
 
-// A PC colour pair as the terminal shows a cell: the terminal's palette index mapped back to the
-// PC's (ANSI red 1 is PC 4, ANSI yellow 3 is PC 6, ...), bold on a dark colour read as its bright
-// form, the terminal's default foreground and background read as the program's normal colours
-// (7 on 0). Reverse video is left as the flag it is.
-struct PcColours {
-  int fg = 7;
-  int bg = 0;
-  bool operator==(const PcColours&) const = default;
-};
-PcColours pcColours(const TermCell& cell);
+}  // namespace testkit

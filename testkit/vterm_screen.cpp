@@ -6,6 +6,8 @@
 
 #include "console/utf8.h"
 
+namespace testkit {
+
 struct VtermScreen::Impl {
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
@@ -92,10 +94,20 @@ void VtermScreen::onReply(std::function<void(std::string_view)> reply) {
   impl_->reply = std::move(reply);
 }
 
-std::string VtermScreen::keyBytes(NamedKey key) {
+std::string VtermScreen::sent(const std::function<void(VTerm*)>& act) {
   std::string bytes;
   auto saved = std::move(impl_->reply);
   impl_->reply = [&](std::string_view b) { bytes.append(b); };
+  act(impl_->vt);
+  impl_->reply = std::move(saved);
+  return bytes;
+}
+
+std::string VtermScreen::characterBytes(char32_t ch) {
+  return sent([ch](VTerm* vt) { vterm_keyboard_unichar(vt, ch, VTERM_MOD_NONE); });
+}
+
+std::string VtermScreen::keyBytes(NamedKey key) {
   VTermKey k = VTERM_KEY_NONE;
   VTermModifier mod = VTERM_MOD_NONE;
   switch (key) {
@@ -137,9 +149,7 @@ std::string VtermScreen::keyBytes(NamedKey key) {
       k = VTERM_KEY_ESCAPE;
       break;
   }
-  vterm_keyboard_key(impl_->vt, k, mod);
-  impl_->reply = std::move(saved);
-  return bytes;
+  return sent([k, mod](VTerm* vt) { vterm_keyboard_key(vt, k, mod); });
 }
 
 int VtermScreen::rows() const {
@@ -162,7 +172,11 @@ TermCell VtermScreen::cell(int row, int col) const {
       !vterm_screen_get_cell(impl_->screen, pos, &c)) {
     return out;
   }
-  out.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+  if (c.chars[0] == static_cast<uint32_t>(-1)) {
+    out.ch = 0;  // the right half of a wide character
+  } else {
+    out.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+  }
   out.fg = convert(impl_->screen, c.fg);
   out.bg = convert(impl_->screen, c.bg);
   out.bold = c.attrs.bold;
@@ -175,7 +189,9 @@ TermCell VtermScreen::cell(int row, int col) const {
 std::string VtermScreen::text(int row, int col, int width) const {
   if (width < 0) width = cols() - col + 1;
   std::string s;
-  for (int c = col; c < col + width; ++c) s += utf8(ch(row, c));
+  for (int c = col; c < col + width; ++c) {
+    if (const char32_t code = ch(row, c)) s += utf8(code);
+  }
   return s;
 }
 
@@ -183,6 +199,25 @@ int VtermScreen::cursorRow() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
   return pos.row + 1;
+}
+
+TermCell VtermScreen::pen() const {
+  const VTermState* state = vterm_obtain_state(impl_->vt);
+  VTermValue fg, bg, bold, reverse, underline, blink;
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
+  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &bold);
+  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &reverse);
+  vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &underline);
+  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &blink);
+  TermCell out;
+  out.fg = convert(impl_->screen, fg.color);
+  out.bg = convert(impl_->screen, bg.color);
+  out.bold = bold.boolean != 0;
+  out.reverse = reverse.boolean != 0;
+  out.underline = underline.number != 0;
+  out.blink = blink.boolean != 0;
+  return out;
 }
 
 int VtermScreen::cursorCol() const {
@@ -226,3 +261,16 @@ std::string VtermScreen::capture() const {
   }
   return s;
 }
+
+PcColours pcColours(const TermCell& cell) {
+  static const int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  auto map = [](const TermColour& c, int normal, bool bright) {
+    if (c.kind == TermColour::Kind::kDefault) return normal;
+    if (c.kind != TermColour::Kind::kIndexed || c.index >= 16) return -1;
+    if (c.index >= 8) return kAnsiToPc[c.index - 8] + 8;
+    return kAnsiToPc[c.index] + (bright ? 8 : 0);
+  };
+  return {map(cell.fg, 7, cell.bold), map(cell.bg, 0, false)};
+}
+
+}  // namespace testkit

@@ -1,6 +1,7 @@
 #pragma once
-// A terminal emulator's screen for tests: bytes a program wrote go in, and what a terminal would
-// show comes out: each cell's character, colours and attributes, the cursor and its visibility.
+// A terminal emulator's screen (libvterm) for tests and the benchmark: bytes a program wrote go
+// in, and what a terminal would show comes out: each cell's character, colours and attributes,
+// the cursor and its visibility; its answers to the program's queries go back through onReply.
 // Rows and columns are 1-based, row first, as on the program's own screen.
 
 #include <cstdint>
@@ -8,6 +9,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+struct VTerm;
+
+namespace testkit {
 
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;
@@ -24,7 +29,7 @@ struct TermColour {
 };
 
 struct TermCell {
-  char32_t ch = U' ';  // an empty cell reads as a blank
+  char32_t ch = U' ';  // an empty cell reads as a blank; the right half of a wide character as 0
   TermColour fg, bg;
   bool bold = false;
   bool reverse = false;
@@ -63,6 +68,8 @@ class VtermScreen {
   // The bytes this emulator sends for a key, in the keyboard modes the program has set
   // (application cursor keys or not).
   std::string keyBytes(NamedKey key);
+  // The bytes this emulator sends for a typed character.
+  std::string characterBytes(char32_t ch);
 
   int rows() const;
   int cols() const;
@@ -70,10 +77,12 @@ class VtermScreen {
   TermCell cell(int row, int col) const;
   char32_t ch(int row, int col) const { return cell(row, col).ch; }
   // Columns `col` to `col + width - 1` as UTF-8 text; the whole row by default.
-  std::string text(int row, int col = 1, int width = -1) const;
+  std::string text(int row, int col = 1, int width = -1) const;  // a wide character's right half: ""
 
   int cursorRow() const;
   int cursorCol() const;
+  // What the next character written would get: colours and attributes (`ch` unused).
+  TermCell pen() const;
   bool cursorVisible() const { return cursorVisible_; }
   int bells() const { return bells_; }
   bool usedAltScreen() const { return usedAltScreen_; }
@@ -86,6 +95,9 @@ class VtermScreen {
   std::string capture() const;
 
  private:
+  // What the emulator sends back while `act` runs, kept from the reply callback.
+  std::string sent(const std::function<void(VTerm*)>& act);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool cursorVisible_ = true;
@@ -96,3 +108,17 @@ class VtermScreen {
 
 // A code point as UTF-8.
 std::string utf8(char32_t c);
+
+// A PC colour pair as the terminal shows a cell: the terminal's palette index mapped back to the
+// PC's (ANSI red 1 is PC 4, ANSI yellow 3 is PC 6, ...), bold on a dark colour read as its bright
+// form, the terminal's default foreground and background read as the program's normal colours
+// (7 on 0); -1 for a colour outside the 16 of the PC palette. Reverse video is left as the flag
+// it is.
+struct PcColours {
+  int fg = 7;
+  int bg = 0;
+  bool operator==(const PcColours&) const = default;
+};
+PcColours pcColours(const TermCell& cell);
+
+}  // namespace testkit

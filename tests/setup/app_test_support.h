@@ -1,11 +1,7 @@
 #pragma once
 // Shared by the application's tests: the keys by name, a scripted keyboard that notes what the
-// operator sees at every wait, and a scratch directory for "config".
+// operator sees at every wait.
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -85,33 +81,3 @@ inline std::string cellsOf(const Screen& screen, int row, int first, int last) {
   for (int c = first; c <= last; ++c) out += static_cast<char>(screen.readCell(row, c));
   return out;
 }
-
-// A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("setup-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string dir() const { return path_.string(); }
-  std::filesystem::path config() const { return path_ / "config"; }
-  void writeConfig(const std::string& bytes) const {
-    std::ofstream(config(), std::ios::binary) << bytes;
-  }
-  std::string readConfig() const {
-    std::ifstream in(config(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
- private:
-  std::filesystem::path path_;
-};

@@ -14,8 +14,8 @@
 
 namespace {
 
-using config_test::crlf;
-using config_test::recordOf;
+using testkit::emptyLines;
+using testkit::recordOf;
 
 struct FormatCase {
   const char* name;
@@ -54,20 +54,20 @@ std::vector<std::string> thirteenValues() {
 
 const std::vector<FormatCase>& cases() {
   static const std::vector<FormatCase> all = {
-      {"Empty", "", {}, crlf(13)},
+      {"Empty", "", {}, emptyLines(13)},
       {"CtrlZFirst",
        "\x1a"
        "abc\r\n",
        {},
-       crlf(13)},
+       emptyLines(13)},
       {"FiveLines",
        "1\r\n2\r\n3\r\n4\r\n5\r\n",
        {"1", "2", "3", "4", "5"},
-       "1\r\n2\r\n3\r\n4\r\n5\r\n" + crlf(8)},
+       "1\r\n2\r\n3\r\n4\r\n5\r\n" + emptyLines(8)},
       {"FiveLinesLastUnended",
        "1\r\n2\r\n3\r\n4\r\n5",
        {"1", "2", "3", "4", "5"},
-       "1\r\n2\r\n3\r\n4\r\n5\r\n" + crlf(8)},
+       "1\r\n2\r\n3\r\n4\r\n5\r\n" + emptyLines(8)},
       {"CleanThirteenLinesRoundTrip", thirteenLines(), thirteenValues(), thirteenLines()},
       {"LinesAfterThirteenthDropped", thirteenLines() + "14\r\n15\r\n", thirteenValues(),
        thirteenLines()},
@@ -76,49 +76,49 @@ const std::vector<FormatCase>& cases() {
       {"PunctuationAndBlanksKept",
        " a, \"b\"\t \r\n\t'c';\r\n",
        {" a, \"b\"\t ", "\t'c';"},
-       " a, \"b\"\t \r\n\t'c';\r\n" + crlf(11)},
-      {"EmptyLines", "\r\n\r\nthird\r\n", {"", "", "third"}, "\r\n\r\nthird\r\n" + crlf(10)},
-      {"CrAloneEndsLines", "a\rb\rc", {"a", "b", "c"}, "a\r\nb\r\nc\r\n" + crlf(10)},
-      {"CrCrLf", "a\r\r\nb", {"a", "", "b"}, "a\r\n\r\nb\r\n" + crlf(10)},
-      {"LfAloneIsPartOfValue", "a\nb\nc\n", {"a\nb\nc\n"}, "a\nb\nc\n\r\n" + crlf(12)},
-      {"LfLfCrAppendsCr", "a\n\n\rb\r\nz", {"a\n\n\rb", "z"}, "a\n\n\rb\r\nz\r\n" + crlf(11)},
-      {"LfCrCrEndsAtSecondCr", "a\n\r\rb\r\n", {"a\n\r", "b"}, "a\n\r\r\nb\r\n" + crlf(11)},
-      {"LfCrLfKeepsAll", "a\n\r\nb", {"a\n\r\nb"}, "a\n\r\nb\r\n" + crlf(12)},
+       " a, \"b\"\t \r\n\t'c';\r\n" + emptyLines(11)},
+      {"EmptyLines", "\r\n\r\nthird\r\n", {"", "", "third"}, "\r\n\r\nthird\r\n" + emptyLines(10)},
+      {"CrAloneEndsLines", "a\rb\rc", {"a", "b", "c"}, "a\r\nb\r\nc\r\n" + emptyLines(10)},
+      {"CrCrLf", "a\r\r\nb", {"a", "", "b"}, "a\r\n\r\nb\r\n" + emptyLines(10)},
+      {"LfAloneIsPartOfValue", "a\nb\nc\n", {"a\nb\nc\n"}, "a\nb\nc\n\r\n" + emptyLines(12)},
+      {"LfLfCrAppendsCr", "a\n\n\rb\r\nz", {"a\n\n\rb", "z"}, "a\n\n\rb\r\nz\r\n" + emptyLines(11)},
+      {"LfCrCrEndsAtSecondCr", "a\n\r\rb\r\n", {"a\n\r", "b"}, "a\n\r\r\nb\r\n" + emptyLines(11)},
+      {"LfCrLfKeepsAll", "a\n\r\nb", {"a\n\r\nb"}, "a\n\r\nb\r\n" + emptyLines(12)},
       // The byte directly after the LF is the NUL, so the CR ends the line.
-      {"LfNulCrEndsLine", bytes("a\n\0\rb", 5), {"a\n", "b"}, "a\n\r\nb\r\n" + crlf(11)},
+      {"LfNulCrEndsLine", bytes("a\n\0\rb", 5), {"a\n", "b"}, "a\n\r\nb\r\n" + emptyLines(11)},
       {"NulsDropped",
        bytes("a\0b\r\n\0\r\n\0c\0", 11),
        {"ab", "", "c"},
-       "ab\r\n\r\nc\r\n" + crlf(10)},
-      {"OnlyNulsThenEnd", bytes("\0\0", 2), {""}, crlf(13)},
+       "ab\r\n\r\nc\r\n" + emptyLines(10)},
+      {"OnlyNulsThenEnd", bytes("\0\0", 2), {""}, emptyLines(13)},
       {"BytesAfterCtrlZIgnored",
        "a\r\nb\x1a"
        "c\r\nd\r\n",
        {"a", "b"},
-       "a\r\nb\r\n" + crlf(11)},
-      {"CtrlZAfterCr", "a\r\x1a\nb", {"a"}, "a\r\n" + crlf(12)},
-      {"CtrlZAfterLf", "a\n\x1a\rb", {"a\n"}, "a\n\r\n" + crlf(12)},
+       "a\r\nb\r\n" + emptyLines(11)},
+      {"CtrlZAfterCr", "a\r\x1a\nb", {"a"}, "a\r\n" + emptyLines(12)},
+      {"CtrlZAfterLf", "a\n\x1a\rb", {"a\n"}, "a\n\r\n" + emptyLines(12)},
       {"BytesAbove7FKept",
        "\x80\xb3\xc4\xff\r\n\xe9t\xe9",
        {"\x80\xb3\xc4\xff", "\xe9t\xe9"},
-       "\x80\xb3\xc4\xff\r\n\xe9t\xe9\r\n" + crlf(11)},
+       "\x80\xb3\xc4\xff\r\n\xe9t\xe9\r\n" + emptyLines(11)},
       {"LongestValue",
        x(32766) + "\r\nnext",
        {x(32766), "next"},
-       x(32766) + "\r\nnext\r\n" + crlf(11)},
-      {"LongestValueUnended", x(32766), {x(32766)}, x(32766) + crlf(13)},
-      {"OneByteTooLongFailsAllLater", x(32767) + "\r\nnext\r\n", {}, crlf(13)},
+       x(32766) + "\r\nnext\r\n" + emptyLines(11)},
+      {"LongestValueUnended", x(32766), {x(32766)}, x(32766) + emptyLines(13)},
+      {"OneByteTooLongFailsAllLater", x(32767) + "\r\nnext\r\n", {}, emptyLines(13)},
       {"TooLongThirdLine",
        "a\r\nb\r\n" + x(32767) + "\r\nd\r\n",
        {"a", "b"},
-       "a\r\nb\r\n" + crlf(11)},
+       "a\r\nb\r\n" + emptyLines(11)},
       {"NulsNotCounted",
        xWithNuls(32766) + "\r\nnext",
        {x(32766), "next"},
-       x(32766) + "\r\nnext\r\n" + crlf(11)},
-      {"NulsNotCountedTooLong", xWithNuls(32767) + "\r\nnext", {}, crlf(13)},
-      {"LfAtLimit", x(32765) + "\n", {x(32765) + "\n"}, x(32765) + "\n\r\n" + crlf(12)},
-      {"LfCrPastLimit", x(32765) + "\n\r\r\nnext", {}, crlf(13)},
+       x(32766) + "\r\nnext\r\n" + emptyLines(11)},
+      {"NulsNotCountedTooLong", xWithNuls(32767) + "\r\nnext", {}, emptyLines(13)},
+      {"LfAtLimit", x(32765) + "\n", {x(32765) + "\n"}, x(32765) + "\n\r\n" + emptyLines(12)},
+      {"LfCrPastLimit", x(32765) + "\n\r\r\nnext", {}, emptyLines(13)},
   };
   return all;
 }
@@ -127,7 +127,7 @@ class ConfigFormatTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(ConfigFormatTest, LoadsAndSavesThroughTheFile) {
   const FormatCase& c = GetParam();
-  config_test::TempDir dir;
+  testkit::ScratchDir dir;
   config_test::writeFile(dir / "config", c.in);
 
   ConfigRecord loaded;
@@ -135,8 +135,8 @@ TEST_P(ConfigFormatTest, LoadsAndSavesThroughTheFile) {
   EXPECT_EQ(loaded, recordOf(c.values));
 
   ASSERT_TRUE(saveConfig(loaded, dir.path()));
-  EXPECT_EQ(config_test::readFile(dir / "config"), c.saved);
-  EXPECT_EQ(config_test::listDir(dir.path()), std::vector<std::string>{"config"});
+  EXPECT_EQ(testkit::readFile(dir / "config"), c.saved);
+  EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{"config"});
 }
 
 TEST_P(ConfigFormatTest, ParserIgnoresHowTheBytesAreSplit) {
@@ -178,7 +178,7 @@ TEST(ConfigParserTest, FailedLineLeavesCallersValuesAlone) {
 TEST(ConfigBytesTest, SaveWritesEachValueWithCrLfAndNothingElse) {
   ConfigRecord r = recordOf({"a", "", "long " + x(40000)});
   r.hiddenLine13 = "last";
-  EXPECT_EQ(formatConfigBytes(r), "a\r\n\r\nlong " + x(40000) + "\r\n" + crlf(9) + "last\r\n");
+  EXPECT_EQ(formatConfigBytes(r), "a\r\n\r\nlong " + x(40000) + "\r\n" + emptyLines(9) + "last\r\n");
   EXPECT_EQ(formatConfigBytes(ConfigRecord{}).size(), 26u);
 }
 

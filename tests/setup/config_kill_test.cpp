@@ -27,7 +27,7 @@ ConfigRecord filled(char c) {
 }
 
 TEST(ConfigKillTest, KilledSaveLeavesOldOrNewFileWhole) {
-  config_test::TempDir dir;
+  testkit::ScratchDir dir;
   const ConfigRecord a = filled('a');
   const ConfigRecord b = filled('b');
   const std::string aBytes = formatConfigBytes(a);
@@ -59,10 +59,10 @@ TEST(ConfigKillTest, KilledSaveLeavesOldOrNewFileWhole) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
 
-    const std::string now = config_test::readFile(dir / "config");
+    const std::string now = testkit::readFile(dir / "config");
     ASSERT_TRUE(now == aBytes || now == bBytes)
         << "iteration " << i << " (seed " << seed << "): config has " << now.size() << " bytes";
-    for (const std::string& name : config_test::listDir(dir.path())) {
+    for (const std::string& name : testkit::listDir(dir.path())) {
       if (name == "config") continue;
       ASSERT_EQ(name.rfind(tempPrefix, 0), 0u) << "stray file " << name;
       ::unlink((dir / name).c_str());
@@ -91,7 +91,7 @@ TEST(ConfigKillTest, KilledBeforeTheNewFileIsNamedLeavesNothing) {
       if (!exists && (step == SaveStep::Owner || step == SaveStep::Attributes)) continue;
       SCOPED_TRACE(::testing::Message() << (exists ? "replacing" : "creating")
                                         << ", killed at step " << static_cast<int>(step));
-      config_test::TempDir dir;
+      testkit::ScratchDir dir;
       if (exists) {
         ASSERT_TRUE(saveConfig(a, dir.path()));
       }
@@ -108,9 +108,9 @@ TEST(ConfigKillTest, KilledBeforeTheNewFileIsNamedLeavesNothing) {
       const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
       EXPECT_TRUE(killed) << "the save never reached the step";
       using Names = std::vector<std::string>;
-      EXPECT_EQ(config_test::listDir(dir.path()), exists ? Names{"config"} : Names{});
+      EXPECT_EQ(testkit::listDir(dir.path()), exists ? Names{"config"} : Names{});
       if (exists) {
-        EXPECT_EQ(config_test::readFile(dir / "config"), aBytes);
+        EXPECT_EQ(testkit::readFile(dir / "config"), aBytes);
       }
     }
   }

@@ -17,9 +17,9 @@
 namespace {
 
 using config_test::lstatOf;
-using config_test::readFile;
-using config_test::recordOf;
-using config_test::TempDir;
+using testkit::readFile;
+using testkit::recordOf;
+using testkit::ScratchDir;
 using config_test::writeFile;
 
 constexpr uid_t kUser = 65533, kDirOwner = 65532, kStranger = 65534;
@@ -48,7 +48,7 @@ TEST(ConfigLinksTest, LinksInSharedStickyDirectoriesAreFollowedOnlyFromTrustedOw
   const ConfigRecord newRecord = recordOf({"new"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    ScratchDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string home = dir / "home";
     ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);

@@ -14,22 +14,22 @@
 
 namespace {
 
-using config_test::crlf;
-using config_test::recordOf;
-using config_test::TempDir;
+using testkit::emptyLines;
+using testkit::recordOf;
+using testkit::ScratchDir;
 
 TEST(ConfigLoadTest, NoFileGivesEmptyValuesAndSaveWritesThirteenEmptyLines) {
-  TempDir dir;
+  ScratchDir dir;
   ConfigRecord record;
   loadConfig(record, dir.path());
   EXPECT_EQ(record, ConfigRecord{});
   ASSERT_TRUE(saveConfig(record, dir.path()));
-  EXPECT_EQ(config_test::readFile(dir / "config"), crlf(13));
+  EXPECT_EQ(testkit::readFile(dir / "config"), emptyLines(13));
 }
 
 // Anything but a regular file must neither hang the load nor be read without end.
 TEST(ConfigLoadTest, NonRegularFilesCountAsUnopenable) {
-  TempDir dir;
+  ScratchDir dir;
   const int fdsBefore = config_test::openFdCount();
   ConfigRecord record;
 
@@ -51,12 +51,12 @@ TEST(ConfigLoadTest, NonRegularFilesCountAsUnopenable) {
 }
 
 TEST(ConfigLoadTest, ClosesTheFileOnEveryPath) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string contents[] = {
       "",                       // nothing to read
       "a\r\nb",                 // short file
       std::string(40000, 'x'),  // too long a line
-      crlf(13) + "more",        // the thirteenth line ends the read
+      emptyLines(13) + "more",        // the thirteenth line ends the read
       "a\x1a"
       "b",  // Ctrl-Z
   };
@@ -100,7 +100,7 @@ TEST(ConfigLoadTest, AHoleInASparseFileActsAsANulAndIsNotRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    ScratchDir dir;
     config_test::writeFile(dir / "config", c.before);
     const std::string path = dir / "config";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -126,7 +126,7 @@ TEST(ConfigLoadTest, AHoleInASparseFileActsAsANulAndIsNotRead) {
 
 // Thirteen lines followed by many megabytes more: the load stops after the thirteenth line.
 TEST(ConfigLoadTest, StopsAfterTheThirteenthLineOfAHugeFile) {
-  TempDir dir;
+  ScratchDir dir;
   std::string lines;
   for (int n = 1; n <= 13; ++n) lines += std::to_string(n) + "\r\n";
   config_test::writeFile(dir / "config", lines + std::string(16 << 20, 'x'));
@@ -139,7 +139,7 @@ TEST(ConfigLoadTest, StopsAfterTheThirteenthLineOfAHugeFile) {
 }
 
 TEST(ConfigLoadTest, ReadOnlyFileLoads) {
-  TempDir dir;
+  ScratchDir dir;
   config_test::writeFile(dir / "config", "a\r\nb\r\n", 0444);
   ConfigRecord record;
   loadConfig(record, dir.path());
@@ -149,7 +149,7 @@ TEST(ConfigLoadTest, ReadOnlyFileLoads) {
 TEST(ConfigLoadPermissionTest, UnreadableFileGivesEmptyValues) {
   // As root this runs again without the override capabilities, where the mode counts.
   if (!config_test::runHereWithoutOverride()) return;
-  TempDir dir;
+  ScratchDir dir;
   config_test::writeFile(dir / "config", "a\r\nb\r\n", 0200);
   ConfigRecord record;
   loadConfig(record, dir.path());

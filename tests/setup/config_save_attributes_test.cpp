@@ -19,12 +19,12 @@
 namespace {
 
 using config_test::lstatOf;
-using config_test::readFile;
-using config_test::recordOf;
-using config_test::TempDir;
+using testkit::readFile;
+using testkit::recordOf;
+using testkit::ScratchDir;
 using config_test::writeFile;
 
-const std::string kOld = "old 1\r\n" + config_test::crlf(12);
+const std::string kOld = "old 1\r\n" + testkit::emptyLines(12);
 const ConfigRecord kNewRecord = recordOf({"new 1"});
 const std::string kNew = formatConfigBytes(kNewRecord);
 
@@ -70,7 +70,7 @@ bool setAttribute(const std::string& path, const char* name, const std::string& 
 const std::string kAcl = aclBytes({{1, 6}, {2, 6, 65534}, {4, 4}, {0x10, 6}, {0x20, 0}});
 
 TEST(ConfigSaveAttributesTest, AclAndUserAttributeAreKept) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string config = dir / "config";
   writeFile(config, kOld, 0600);
   if (!setAttribute(config, kAccessAcl, kAcl) || !setAttribute(config, "user.origin", "kept")) {
@@ -87,13 +87,13 @@ TEST(ConfigSaveAttributesTest, AclAndUserAttributeAreKept) {
   EXPECT_EQ(attribute(config, kAccessAcl), acl) << "the owning group may still only read";
   EXPECT_EQ(attribute(config, "user.origin"), "kept");
   EXPECT_EQ(lstatOf(config).st_mode & 07777, mode);
-  EXPECT_EQ(config_test::listDir(dir.path()), std::vector<std::string>{"config"});
+  EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{"config"});
 }
 
 // A new file in a directory with a default ACL inherits it; the old file had none, so neither
 // may the file that replaces it.
 TEST(ConfigSaveAttributesTest, DirectoryDefaultAclDoesNotReachTheReplacedFile) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string config = dir / "config";
   writeFile(config, kOld, 0600);
   const std::string defaults = aclBytes({{1, 7}, {2, 7, 65534}, {4, 5}, {0x10, 7}, {0x20, 5}});
@@ -114,7 +114,7 @@ constexpr gid_t kUserGroup = 65533, kDirGroup = 65534, kOtherGroup = 65532;
 // runs as an ordinary user who owns the file.
 TEST(ConfigSaveAttributesTest, AttributeTheUserMayNotSetKeepsTheFileInPlace) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may set a security attribute";
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   const std::string home = dir / "home";
   ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
@@ -134,7 +134,7 @@ TEST(ConfigSaveAttributesTest, AttributeTheUserMayNotSetKeepsTheFileInPlace) {
   EXPECT_EQ(readFile(config), kNew);
   EXPECT_EQ(lstatOf(config).st_ino, inode);
   EXPECT_EQ(attribute(config, "security.origin"), "label");
-  EXPECT_EQ(config_test::listDir(home), std::vector<std::string>{"config"});
+  EXPECT_EQ(testkit::listDir(home), std::vector<std::string>{"config"});
 }
 
 // In a set-group-ID directory a new file takes the directory's group. The user's own "config"
@@ -153,7 +153,7 @@ TEST(ConfigSaveAttributesTest, SetGroupIdDirectoryKeepsTheFilesGroup) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    ScratchDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string shared = dir / "shared";
     ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
@@ -174,7 +174,7 @@ TEST(ConfigSaveAttributesTest, SetGroupIdDirectoryKeepsTheFilesGroup) {
     EXPECT_EQ(after.st_uid, kUser);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(after.st_ino == inode, c.inPlace);
-    EXPECT_EQ(config_test::listDir(shared), std::vector<std::string>{"config"});
+    EXPECT_EQ(testkit::listDir(shared), std::vector<std::string>{"config"});
   }
 }
 

@@ -17,15 +17,15 @@
 
 namespace {
 
-using config_test::listDir;
+using testkit::listDir;
 using config_test::lstatOf;
-using config_test::readFile;
-using config_test::recordOf;
-using config_test::TempDir;
+using testkit::readFile;
+using testkit::recordOf;
+using testkit::ScratchDir;
 using config_test::writeFile;
 using Names = std::vector<std::string>;
 
-const std::string kOld = "old 1\r\nold 2\r\n" + config_test::crlf(11);
+const std::string kOld = "old 1\r\nold 2\r\n" + testkit::emptyLines(11);
 
 // Fills the file system that holds `dir` to its last byte.
 void fillUp(const std::string& dir) {
@@ -55,7 +55,7 @@ TEST(ConfigSaveFullDiskTest, FullDiskFailsLeavingTheOldFileWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    ScratchDir dir;
     const std::string result = config_test::runInChild([&]() -> std::string {
       if (std::string why = config_test::enterPrivateMountNamespace(); !why.empty()) return why;
       if (::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
@@ -97,7 +97,7 @@ TEST(ConfigSaveFullDiskTest, FullDiskFailsLeavingTheOldFileWhole) {
 // A file bind-mounted onto "config" cannot be renamed over (EBUSY): it is written in place, and
 // the file behind the mount gets the new content.
 TEST(ConfigSaveMountTest, FileBindMountedOntoConfigIsWrittenInPlace) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string result = config_test::runInChild([&]() -> std::string {
     if (std::string why = config_test::enterPrivateMountNamespace(); !why.empty()) return why;
     writeFile(dir / "config", "the file under the mount\r\n");

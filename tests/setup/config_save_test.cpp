@@ -23,15 +23,15 @@
 
 namespace {
 
-using config_test::listDir;
+using testkit::listDir;
 using config_test::lstatOf;
-using config_test::readFile;
-using config_test::recordOf;
-using config_test::TempDir;
+using testkit::readFile;
+using testkit::recordOf;
+using testkit::ScratchDir;
 using config_test::writeFile;
 using Names = std::vector<std::string>;
 
-const std::string kOld = "old 1\r\nold 2\r\n" + config_test::crlf(11);
+const std::string kOld = "old 1\r\nold 2\r\n" + testkit::emptyLines(11);
 const ConfigRecord kNewRecord = recordOf({"new 1", "new 2", "new 3"});
 const std::string kNew = formatConfigBytes(kNewRecord);
 
@@ -39,7 +39,7 @@ class ConfigSaveTest : public ::testing::Test {
  protected:
   void TearDown() override { setSaveFaultHook(nullptr); }
   std::string config() const { return dir / "config"; }
-  TempDir dir;
+  ScratchDir dir;
 };
 
 TEST_F(ConfigSaveTest, NewFileGetsDefaultModeLessUmask) {
@@ -115,7 +115,7 @@ TEST_F(ConfigSaveTest, UnwritableTargetsFail) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir d;
+    ScratchDir d;
     c.make(d / "config");
     const struct stat before = lstatOf(d / "config");
     EXPECT_FALSE(saveConfig(kNewRecord, d.path()));
@@ -152,7 +152,7 @@ TEST_F(ConfigSaveTest, AnotherUsersFileInASharedDirectoryStaysTheirs) {
   constexpr uid_t kOwner = 65534, kEditor = 65533;
   for (mode_t dirMode : {01777, 0777}) {
     SCOPED_TRACE(dirMode == 01777 ? "sticky directory" : "plain directory");
-    TempDir d;
+    ScratchDir d;
     ASSERT_EQ(::chmod(d.path().c_str(), dirMode), 0);
     writeFile(d / "config", kOld, 0664);
     ASSERT_EQ(::chown((d / "config").c_str(), kOwner, kOwner), 0);
@@ -283,7 +283,7 @@ TEST_P(ConfigSaveFaultTest, EachKindOfSaveEndsAsItShould) {
     const KindSetup& setup = kKinds[kind];
     const Outcome outcome = GetParam().outcome[kind];
     SCOPED_TRACE(setup.name);
-    TempDir dir;
+    ScratchDir dir;
     const std::string config = dir / "config";
     Names names;
     if (setup.exists) {
@@ -363,7 +363,7 @@ TEST(ConfigSaveFallbackTest, SaveSucceedsTheOtherWay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
                  << "step " << static_cast<int>(c.fault.step) << ", errno " << c.fault.err);
-    TempDir dir;
+    ScratchDir dir;
     writeFile(dir / "config", kOld, 0640);
     const ino_t inode = lstatOf(dir / "config").st_ino;
     config_test::injectFaults({c.fault});

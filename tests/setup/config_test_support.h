@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the configuration file's tests: a scratch directory, whole-file reads and writes, a
-// way to run a permission case as a user that file permissions really apply to, cases run in a
+// Shared by the configuration file's tests: writes that fail the test when they cannot be made,
+// a way to run a permission case as a user that file permissions really apply to, cases run in a
 // child process (as another user, in a private mount namespace), and injected save failures.
 
 #include <dirent.h>
@@ -25,68 +25,14 @@
 
 #include "setup/config_record.h"
 #include "setup/config_save_steps.h"
+#include "testkit/fixtures.h"
+#include "testkit/scratch_dir.h"
 
 namespace config_test {
 
-// A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "config-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << errno;
-    path_ = pattern;
-  }
-  ~TempDir() {
-    // Give back any permission a test took away, so that everything can be removed.
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0700);
-    }
-    ::chmod(path_.c_str(), 0700);
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-inline std::string readFile(const std::string& path) {
-  std::string bytes;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "<cannot open>";
-  char buf[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(n));
-  ::close(fd);
-  return bytes;
-}
-
+// Writes the whole file, failing the test when it cannot.
 inline void writeFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::close(fd);
-  ::chmod(path.c_str(), mode);
-}
-
-// Names in `dir`, sorted, without "." and "..".
-inline std::vector<std::string> listDir(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (const dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  ASSERT_TRUE(testkit::writeFile(path, bytes, mode)) << path << ": errno " << errno;
 }
 
 inline struct stat lstatOf(const std::string& path) {
@@ -104,20 +50,6 @@ inline int openFdCount() {
   return n;
 }
 
-// "\r\n" n times: the empty lines that end most saved files.
-inline std::string crlf(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "\r\n";
-  return s;
-}
-
-// A record whose first values are `values`, the others empty.
-inline ConfigRecord recordOf(const std::vector<std::string>& values) {
-  ConfigRecord r;
-  for (std::size_t i = 0; i < values.size(); ++i) r.line(static_cast<int>(i) + 1) = values[i];
-  return r;
-}
-
 inline constexpr const char* kNoOverrideEnv = "CONFIG_TEST_WITHOUT_OVERRIDE";
 
 // Permission cases prove nothing as root, who may write any file: there the current test is run
@@ -129,7 +61,7 @@ inline bool runHereWithoutOverride() {
   if (const char* marker = std::getenv(kNoOverrideEnv)) {
     writeFile(marker, "ran");  // tells the parent that the filter found this case
     // Make sure the child really lost the override: a read-only file must refuse a write.
-    TempDir dir;
+    testkit::ScratchDir dir;
     writeFile(dir / "probe", "", 0444);
     const int fd = ::open((dir / "probe").c_str(), O_WRONLY | O_CLOEXEC);
     if (fd >= 0) ::close(fd);
@@ -141,7 +73,7 @@ inline bool runHereWithoutOverride() {
       std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
   std::error_code ec;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-  TempDir markerDir;
+  testkit::ScratchDir markerDir;
   const std::string marker = markerDir / "ran";
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -156,7 +88,7 @@ inline bool runHereWithoutOverride() {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the case failed when run without the override capabilities (status " << status
       << "; 127: setpriv, from util-linux, is missing)";
-  EXPECT_EQ(readFile(marker), "ran") << "the child did not run " << filter;
+  EXPECT_EQ(testkit::readFile(marker), "ran") << "the child did not run " << filter;
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include "tests/setup/app_test_support.h"
 #include "console/text_console.h"
 #include "setup/config_record.h"
+#include "testkit/fixtures.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ struct Span {
   std::string text;
   std::uint8_t attr;
 };
-
-const std::array<std::string, 11> kLabels = {
-    "Primary Telco Number...............", "Secondary Telco Number.............",
-    "Tertiary Telco Number..............", "Modem Port (1 or 2)................",
-    "Modem Speed (300 or 2400) baud.....", "Audio Monitor (Y/N)................",
-    "Video Call Progress Monitor (Y/N)..", "Terminal ID........................",
-    "Display Transactions (Y/N).........", "Inquiry File Pathname..............",
-    "Response File Pathname............."};
 
 // The finished form as the layout tables give it; `shown` is what each field's band shows.
 std::vector<Span> expectedForm(const std::array<std::string, 11>& shown) {
@@ -54,7 +47,7 @@ std::vector<Span> expectedForm(const std::array<std::string, 11>& shown) {
   };
   for (int f = 0; f < 11; ++f) {
     const int row = 3 + 2 * f;
-    spans.push_back({row, 20, kLabels[f], kGrey});
+    spans.push_back({row, 20, std::string(testkit::kFieldLabels[f]), kGrey});
     spans.push_back({row, 55, shown[f], kGrey});
   }
   return spans;
@@ -73,12 +66,6 @@ void expectScreen(const Screen& screen, const std::vector<Span>& spans) {
       EXPECT_EQ(got.code, exp.code) << "row " << r << " column " << c;
       EXPECT_EQ(got.attr, exp.attr) << "row " << r << " column " << c;
     }
-}
-
-ConfigRecord recordOf(const std::array<std::string, 13>& lines) {
-  ConfigRecord record;
-  for (int n = 1; n <= 13; ++n) record.line(n) = lines[n - 1];
-  return record;
 }
 
 struct FormCase {
@@ -118,7 +105,7 @@ TEST_P(FormTest, PaintsEveryCellAsTheLayoutGivesIt) {
   console.setWindow(1, 25);
   console.clear();
 
-  paintForm(console, recordOf(c.lines));
+  paintForm(console, testkit::recordOf({c.lines.begin(), c.lines.end()}));
 
   expectScreen(console.screen(), expectedForm(c.shown));
   EXPECT_EQ(console.screen().cursorRow(), 24);

@@ -9,23 +9,16 @@
 #include "tests/setup/app_test_support.h"
 #include "console/text_console.h"
 #include "setup/field_loop.h"
+#include "testkit/fixtures.h"
+#include "testkit/scratch_dir.h"
 
 namespace {
 
 using namespace keys;
 
-const std::string kCrLf = "\r\n";
-const std::string kEmptyFile = [] {
-  std::string s;
-  for (int i = 0; i < 13; ++i) s += kCrLf;
-  return s;
-}();
+using testkit::configBytes;
 
-std::string fileOf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + kCrLf;
-  return s;
-}
+const std::string kEmptyFile = testkit::emptyLines(13);
 
 const std::vector<std::string> kLines = {
     "5551234",   "5559876",      "",  "1",           "2400",        "Y",
@@ -33,17 +26,19 @@ const std::vector<std::string> kLines = {
     "\tline 13 "};
 
 struct Session {
-  TempDir dir;
+  testkit::ScratchDir dir;
   RecordingBackend keyboard;
   TextConsole console{keyboard};
   RunEnd end{};
 
   explicit Session(const std::vector<KeyString>& keys) : keyboard(keys) {}
   Session& run() {
-    end = runSetup(console, dir.dir());
+    end = runSetup(console, dir.path());
     return *this;
   }
   const Screen& screen() const { return console.screen(); }
+  void writeConfig(const std::string& bytes) const { testkit::writeFile(dir / "config", bytes); }
+  std::string readConfig() const { return testkit::readFile(dir / "config"); }
 };
 
 void expectBlankScreen(const Screen& screen, std::uint8_t attr) {
@@ -61,13 +56,13 @@ TEST(Program, WithoutAFileShowsEmptyFieldsAndSavesThirteenEmptyLines) {
   EXPECT_TRUE(start.cursorVisible());
   for (int row = 3; row <= 23; row += 2)
     EXPECT_EQ(cellsOf(start, row, 55, 80), std::string(26, ' ')) << row;
-  EXPECT_EQ(s.dir.readConfig(), kEmptyFile);
+  EXPECT_EQ(s.readConfig(), kEmptyFile);
   // A good save ends on a blank screen in normal colours, cursor home and shown.
   expectBlankScreen(s.screen(), 0x07);
   EXPECT_EQ(s.screen().cursorRow(), 1);
   EXPECT_EQ(s.screen().cursorShownColumn(), 1);
   EXPECT_TRUE(s.screen().cursorVisible());
-  EXPECT_GE(s.keyboard.bells(), 0);
+  EXPECT_EQ(s.keyboard.bells(), 0);
 }
 
 // Only Esc saves: a terminal that hangs up, even after values were stored, leaves the file alone
@@ -75,22 +70,22 @@ TEST(Program, WithoutAFileShowsEmptyFieldsAndSavesThirteenEmptyLines) {
 TEST(Program, AKeyboardThatGoesAwayEndsTheRunWithoutSaving) {
   Session s(cat({typed("9"), {enter}, typed("1")}));
   s.keyboard.hangUpAtEnd();
-  s.dir.writeConfig(fileOf(kLines));
+  s.writeConfig(configBytes(kLines));
   s.run();
   EXPECT_EQ(s.end, RunEnd::KeyboardGone);
-  EXPECT_EQ(s.dir.readConfig(), fileOf(kLines));
+  EXPECT_EQ(s.readConfig(), configBytes(kLines));
   EXPECT_EQ(cellsOf(s.screen(), 3, 55, 61), "9551234");
   EXPECT_EQ(cellsOf(s.screen(), 5, 55, 61), "1559876");
 }
 
 TEST(Program, APasteConfirmedWithEnterIsSaved) {
   Session s({key::pasted("555 867 5309"), enter, esc});
-  s.dir.writeConfig(fileOf(kLines));
+  s.writeConfig(configBytes(kLines));
   s.run();
   ASSERT_EQ(s.end, RunEnd::Saved);
   std::vector<std::string> want = kLines;
   want[0] = "555 867 5309";
-  EXPECT_EQ(s.dir.readConfig(), fileOf(want));
+  EXPECT_EQ(s.readConfig(), configBytes(want));
 }
 
 // Control bytes in every shown value stand in their cells as glyphs and, passed over with Down
@@ -101,10 +96,10 @@ TEST(Program, ControlBytesInValuesAreShownAndSavedByteForByte) {
   lines[1] = "\x0c\x1c\x1d\x1e\x1f\x1b";
   lines[9] = "C:\\IN\nQ";
   Session s(cat({times(11, down), {esc}}));
-  s.dir.writeConfig(fileOf(lines));
+  s.writeConfig(configBytes(lines));
   s.run();
   ASSERT_EQ(s.end, RunEnd::Saved);
-  EXPECT_EQ(s.dir.readConfig(), fileOf(lines));
+  EXPECT_EQ(s.readConfig(), configBytes(lines));
   EXPECT_EQ(s.keyboard.bells(), 0);
   const Screen& start = s.keyboard.sights.at(0).screen;
   EXPECT_EQ(cellsOf(start, 3, 55, 80), lines[0] + std::string(26 - lines[0].size(), ' '));
@@ -115,10 +110,10 @@ TEST(Program, ControlBytesInValuesAreShownAndSavedByteForByte) {
 
 TEST(Program, EscRightAwayWritesTheFileBackByteForByte) {
   Session s({esc});
-  s.dir.writeConfig(fileOf(kLines));
+  s.writeConfig(configBytes(kLines));
   s.run();
   ASSERT_EQ(s.end, RunEnd::Saved);
-  EXPECT_EQ(s.dir.readConfig(), fileOf(kLines));
+  EXPECT_EQ(s.readConfig(), configBytes(kLines));
 }
 
 TEST(Program, UnconfirmedTextIsNotSaved) {
@@ -134,10 +129,10 @@ TEST(Program, UnconfirmedTextIsNotSaved) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s(c.keys);
-    s.dir.writeConfig(fileOf(kLines));
+    s.writeConfig(configBytes(kLines));
     s.run();
     ASSERT_EQ(s.end, RunEnd::Saved);
-    EXPECT_EQ(s.dir.readConfig(), fileOf(kLines));
+    EXPECT_EQ(s.readConfig(), configBytes(kLines));
   }
 }
 
@@ -157,7 +152,7 @@ TEST(Program, AnEditingSessionSavesWhatWasConfirmed) {
                  {down},
                  typed("y"),
                  {shiftTab, esc}}));
-  s.dir.writeConfig(fileOf(kLines));
+  s.writeConfig(configBytes(kLines));
   s.run();
   ASSERT_EQ(s.end, RunEnd::Saved);
   std::vector<std::string> want = kLines;
@@ -166,13 +161,13 @@ TEST(Program, AnEditingSessionSavesWhatWasConfirmed) {
   want[3] = "2";
   want[4] = "300";
   want[5] = "T";
-  EXPECT_EQ(s.dir.readConfig(), fileOf(want));
+  EXPECT_EQ(s.readConfig(), configBytes(want));
   EXPECT_EQ(s.keyboard.bells(), 1);
 }
 
 TEST(Program, AFailedSaveShowsTheErrorScreen) {
   Session s({"x", esc});
-  std::filesystem::create_directory(s.dir.config());  // "config" that cannot be written
+  std::filesystem::create_directory(s.dir / "config");  // "config" that cannot be written
   s.run();
   ASSERT_EQ(s.end, RunEnd::SaveFailed);
   const Screen& screen = s.screen();
@@ -186,7 +181,7 @@ TEST(Program, AFailedSaveShowsTheErrorScreen) {
   EXPECT_EQ(screen.cursorRow(), 20);
   EXPECT_EQ(screen.cursorShownColumn(), 1);
   EXPECT_TRUE(screen.cursorVisible());
-  EXPECT_TRUE(std::filesystem::is_directory(s.dir.config()));
+  EXPECT_TRUE(std::filesystem::is_directory(s.dir / "config"));
 }
 
 TEST(Program, ALongValueIsWrittenBackWholeUnlessItsFieldIsChanged) {
@@ -194,12 +189,12 @@ TEST(Program, ALongValueIsWrittenBackWholeUnlessItsFieldIsChanged) {
   lines[0] = std::string(40, '1');
   lines[2] = std::string(30, 'c');
   Session s(cat({times(2, down), typed("D"), {enter, esc}}));
-  s.dir.writeConfig(fileOf(lines));
+  s.writeConfig(configBytes(lines));
   s.run();
   ASSERT_EQ(s.end, RunEnd::Saved);
   std::vector<std::string> want = lines;
   want[2] = "D" + std::string(24, 'c');
-  EXPECT_EQ(s.dir.readConfig(), fileOf(want));
+  EXPECT_EQ(s.readConfig(), configBytes(want));
   // The form showed only what fits: column 80 of row 3 stayed blank, row 4 untouched.
   const Screen& start = s.keyboard.sights.at(0).screen;
   EXPECT_EQ(start.readCell(3, 80), 32);
@@ -210,10 +205,10 @@ TEST(Program, AnLfOnlyFileShowsItsLineEndsAsGlyphsAndKeepsItsContent) {
   // Read as one line: value 1 holds every line with its LFs.
   const std::string lfOnly = "5551234\n5559876\n\n1\n2400\n";
   Session s({down, esc});
-  s.dir.writeConfig(lfOnly);
+  s.writeConfig(lfOnly);
   s.run();
   ASSERT_EQ(s.end, RunEnd::Saved);
-  EXPECT_EQ(s.dir.readConfig(), lfOnly + kCrLf + std::string(kEmptyFile, 0, 24));
+  EXPECT_EQ(s.readConfig(), configBytes({lfOnly}) + testkit::emptyLines(12));
   const Screen& start = s.keyboard.sights.at(0).screen;
   // Its LF bytes show as their glyphs in the band; nothing is drawn beyond it.
   EXPECT_EQ(cellsOf(start, 3, 55, 80), lfOnly + "  ");

@@ -7,6 +7,8 @@
 #include "testkit/pty_session.h"
 #include "testkit/vterm_screen.h"
 
+using namespace testkit;
+
 TEST(VtermScreen, ReadsCharactersColoursAttributesAndCursor) {
   VtermScreen s;
   s.feed("\x1b[2J\x1b[3;55H\x1b[30;47mAB\x1b[0m\x1b[1;7mC\x1b[0m\xe2\x94\x80");

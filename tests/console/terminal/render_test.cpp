@@ -14,6 +14,8 @@
 #include "console/screen.h"
 #include "testkit/vterm_screen.h"
 
+using namespace testkit;
+
 namespace {
 
 TerminalCaps capsFor(const char* term) {
@@ -40,19 +42,6 @@ struct Rig {
     return frame;
   }
 };
-
-// PC colours as the emulator shows a cell: default colours are the normal ones, bold brightens.
-struct PcLook {
-  int fg = 7;
-  int bg = 0;
-};
-PcLook lookOf(const TermCell& c) {
-  PcLook look;
-  if (c.fg.kind == TermColour::Kind::kIndexed) look.fg = ansiColour(c.fg.index);
-  if (c.bold) look.fg |= 8;
-  if (c.bg.kind == TermColour::Kind::kIndexed) look.bg = ansiColour(c.bg.index);
-  return look;
-}
 
 // The character a code shows as; on a non-UTF-8 terminal only ASCII and the rule are used here.
 char32_t expectedChar(std::uint8_t code, bool utf8) {
@@ -89,7 +78,8 @@ void expectShows(const Rig& rig, const Screen& s, bool utf8, Colours colours,
           << where << ": character at " << r << "," << c << "\n"
           << rig.vt.dump();
       if (colours == Colours::kFull) {
-        PcLook look = lookOf(got);
+        // Mapped back with the test kit's own table, not the renderer's.
+        const PcColours look = pcColours(got);
         ASSERT_EQ(got.bg.kind, TermColour::Kind::kIndexed)
             << where << ": background left to the terminal at " << r << "," << c;
         ASSERT_EQ(look.bg, bg) << where << ": background at " << r << "," << c;
