@@ -110,10 +110,10 @@ class PtySession {
   bool reap();
 
   int master_ = -1;
-  int slave_ = -1;   // kept open so the modes stay readable and no output is lost at exit
-  int pidfd_ = -1;   // readable once the shell has ended
-  int usePipe_ = -1; // the shell writes the program's resource use here as it ends
-  pid_t pid_ = -1;   // the shell; it ends as the program ended
+  int slave_ = -1;    // kept open so the modes stay readable and no output is lost at exit
+  int pidfd_ = -1;    // readable once the shell has ended
+  int usePipe_ = -1;  // the shell writes the program's resource use here as it ends
+  pid_t pid_ = -1;    // the shell; it ends as the program ended
   pid_t programPid_ = -1;
   bool closed_ = false;
   std::optional<ExitStatus> status_;

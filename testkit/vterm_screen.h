@@ -77,7 +77,8 @@ class VtermScreen {
   TermCell cell(int row, int col) const;
   char32_t ch(int row, int col) const { return cell(row, col).ch; }
   // Columns `col` to `col + width - 1` as UTF-8 text; the whole row by default.
-  std::string text(int row, int col = 1, int width = -1) const;  // a wide character's right half: ""
+  std::string text(int row, int col = 1,
+                   int width = -1) const;  // a wide character's right half: ""
 
   int cursorRow() const;
   int cursorCol() const;

@@ -137,7 +137,7 @@ struct StartedSmall {
   const char* name;
   int rows, cols;
   std::string config;
-  bool grows;                       // the window is made 80x25 before Esc
+  bool grows;                      // the window is made 80x25 before Esc
   std::vector<std::string> saved;  // what Esc saves
 };
 
@@ -184,7 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StartedSmall{"60x20_then_80x25", 20, 60, configBytes(sampleValues()), true,
                                  sampleValues()},
                     // One line: the save writes all thirteen.
-                    StartedSmall{"79x25", 25, 79, "5551234\r\n", false,
+                    StartedSmall{"79x25",
+                                 25,
+                                 79,
+                                 "5551234\r\n",
+                                 false,
                                  {"5551234", "", "", "", "", "", "", "", "", "", "", "", ""}}),
     [](const testing::TestParamInfo<StartedSmall>& info) { return std::string(info.param.name); });
 

@@ -178,7 +178,8 @@ TEST(ConfigParserTest, FailedLineLeavesCallersValuesAlone) {
 TEST(ConfigBytesTest, SaveWritesEachValueWithCrLfAndNothingElse) {
   ConfigRecord r = recordOf({"a", "", "long " + x(40000)});
   r.hiddenLine13 = "last";
-  EXPECT_EQ(formatConfigBytes(r), "a\r\n\r\nlong " + x(40000) + "\r\n" + emptyLines(9) + "last\r\n");
+  EXPECT_EQ(formatConfigBytes(r),
+            "a\r\n\r\nlong " + x(40000) + "\r\n" + emptyLines(9) + "last\r\n");
   EXPECT_EQ(formatConfigBytes(ConfigRecord{}).size(), 26u);
 }
 

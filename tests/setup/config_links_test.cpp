@@ -17,10 +17,10 @@
 namespace {
 
 using config_test::lstatOf;
+using config_test::writeFile;
 using testkit::readFile;
 using testkit::recordOf;
 using testkit::ScratchDir;
-using config_test::writeFile;
 
 constexpr uid_t kUser = 65533, kDirOwner = 65532, kStranger = 65534;
 

@@ -56,7 +56,7 @@ TEST(ConfigLoadTest, ClosesTheFileOnEveryPath) {
       "",                       // nothing to read
       "a\r\nb",                 // short file
       std::string(40000, 'x'),  // too long a line
-      emptyLines(13) + "more",        // the thirteenth line ends the read
+      emptyLines(13) + "more",  // the thirteenth line ends the read
       "a\x1a"
       "b",  // Ctrl-Z
   };

@@ -19,10 +19,10 @@
 namespace {
 
 using config_test::lstatOf;
+using config_test::writeFile;
 using testkit::readFile;
 using testkit::recordOf;
 using testkit::ScratchDir;
-using config_test::writeFile;
 
 const std::string kOld = "old 1\r\n" + testkit::emptyLines(12);
 const ConfigRecord kNewRecord = recordOf({"new 1"});

@@ -17,12 +17,12 @@
 
 namespace {
 
-using testkit::listDir;
 using config_test::lstatOf;
+using config_test::writeFile;
+using testkit::listDir;
 using testkit::readFile;
 using testkit::recordOf;
 using testkit::ScratchDir;
-using config_test::writeFile;
 using Names = std::vector<std::string>;
 
 const std::string kOld = "old 1\r\nold 2\r\n" + testkit::emptyLines(11);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/setup/app_test_support.h"
 #include "console/key_string.h"
 #include "console/text_console.h"
+#include "tests/setup/app_test_support.h"
 
 namespace {
 

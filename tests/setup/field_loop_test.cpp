@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/setup/app_test_support.h"
 #include "console/text_console.h"
 #include "setup/form.h"
+#include "tests/setup/app_test_support.h"
 
 namespace {
 

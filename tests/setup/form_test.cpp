@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/setup/app_test_support.h"
 #include "console/text_console.h"
 #include "setup/config_record.h"
 #include "testkit/fixtures.h"
+#include "tests/setup/app_test_support.h"
 
 namespace {
 

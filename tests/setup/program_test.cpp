@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/setup/app_test_support.h"
 #include "console/text_console.h"
 #include "setup/field_loop.h"
 #include "testkit/fixtures.h"
 #include "testkit/scratch_dir.h"
+#include "tests/setup/app_test_support.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
 #pragma once
-// The terminal the measured program talks to, as a grid of displayed cells: libvterm reads the
-// program's output, answers its queries, and turns named keys into the bytes a terminal in the
-// current modes would send.
-
-#include <vterm.h>
+// The terminal's screen as the byte floor reads it: a grid of displayed cells, the cursor and
+// the pen, taken from the emulator the measured program writes to.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "testkit/vterm_screen.h"
+
+namespace bench {
 
 // Displayed colours of a cell or of the pen: reverse video already applied; the terminal's
 // default colours count as light grey (7) on black (0). Indexed colours keep their index, direct
@@ -40,31 +41,7 @@ struct Snapshot {
 // A blank screen in the default colours with the cursor home, as before the program starts.
 Snapshot blankSnapshot(int rows, int cols);
 
-class TerminalModel {
- public:
-  TerminalModel(int rows, int cols);
-  ~TerminalModel();
-  TerminalModel(const TerminalModel&) = delete;
-  TerminalModel& operator=(const TerminalModel&) = delete;
+// What `screen` shows now.
+Snapshot snapshotOf(const testkit::VtermScreen& screen);
 
-  void feed(const std::string& bytes);
-  // Bytes the terminal wants to send back (answers to queries); empty almost always.
-  std::string takeReplies();
-  std::string key(VTermKey key);
-  std::string character(uint32_t ch);
-
-  Snapshot snapshot() const;
-  int cursorRow() const;
-  int cursorCol() const;
-  bool cursorVisible() const { return cursorVisible_; }
-
- private:
-  static int onTermProp(VTermProp prop, VTermValue* value, void* self);
-
-  VTerm* vt_;
-  VTermScreen* screen_;
-  VTermScreenCallbacks callbacks_{};
-  int rows_;
-  int cols_;
-  bool cursorVisible_ = true;
-};
+}  // namespace bench
