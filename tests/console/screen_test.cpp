@@ -78,8 +78,9 @@ TEST(Screen, ReadCellGivesTheCodeWithBlankAndZeroAs32AndMovesNothing) {
     EXPECT_EQ(s.readCell(r, c), 32) << r << "," << c;
 }
 
-// Step 1 of the write: a text longer than the cells left on the row starts on the next row,
-// unless the cursor is on column 1. Every byte counts, control codes included.
+// Before a write puts down any character, it decides where the text starts: a text longer than
+// the cells left on the row starts on the next row, unless the cursor is on column 1. Every byte
+// counts, control codes included.
 TEST(Screen, WriteWrapsFirstWhenTheTextDoesNotFitTheRestOfTheRow) {
   struct Case {
     const char* name;
