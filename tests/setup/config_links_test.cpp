@@ -48,8 +48,7 @@ TEST(ConfigLinksTest, LinksInSharedStickyDirectoriesAreFollowedOnlyFromTrustedOw
   const ConfigRecord newRecord = recordOf({"new"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ScratchDir dir(0755);
     const std::string home = dir / "home";
     ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
     ASSERT_EQ(::chown(home.c_str(), kUser, kUser), 0);

@@ -114,8 +114,7 @@ constexpr gid_t kUserGroup = 65533, kDirGroup = 65534, kOtherGroup = 65532;
 // runs as an ordinary user who owns the file.
 TEST(ConfigSaveAttributesTest, AttributeTheUserMayNotSetKeepsTheFileInPlace) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may set a security attribute";
-  ScratchDir dir;
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ScratchDir dir(0755);
   const std::string home = dir / "home";
   ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
   ASSERT_EQ(::chown(home.c_str(), kUser, kUserGroup), 0);
@@ -153,8 +152,7 @@ TEST(ConfigSaveAttributesTest, SetGroupIdDirectoryKeepsTheFilesGroup) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ScratchDir dir(0755);
     const std::string shared = dir / "shared";
     ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
     ASSERT_EQ(::chown(shared.c_str(), kUser, kDirGroup), 0);
