@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace bench {
+
 namespace {
 
 constexpr size_t kInfinity = std::numeric_limits<size_t>::max() / 4;
@@ -225,3 +227,5 @@ size_t firstScreenFloor(const Snapshot& after, FloorOptions options) {
   const size_t clear = 7;  // "\e[H\e[2J"
   return clear + floorBytes(blankSnapshot(after.rows, after.cols), after, options);
 }
+
+}  // namespace bench

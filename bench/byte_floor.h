@@ -14,7 +14,9 @@
 
 #include <cstddef>
 
-#include "bench/terminal_model.h"
+#include "bench/snapshot.h"
+
+namespace bench {
 
 struct FloorOptions {
   bool rep = false;
@@ -26,3 +28,5 @@ size_t floorBytes(const Snapshot& before, const Snapshot& after, FloorOptions op
 // Bytes for a first screen: home and clear ("\e[H\e[2J"), then everything that differs from a
 // blank screen.
 size_t firstScreenFloor(const Snapshot& after, FloorOptions options = {});
+
+}  // namespace bench

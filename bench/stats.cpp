@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace bench {
+
 Summary summarize(std::vector<double> samples) {
   Summary s;
   if (samples.empty()) return s;
@@ -42,3 +44,5 @@ std::string formatSummary(const Summary& s, int decimals) {
   if (low == high) return median;
   return median + " (" + low + "-" + high + ")";
 }
+
+}  // namespace bench

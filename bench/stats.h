@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace bench {
+
 struct Summary {
   bool empty = true;
   double median = 0;
@@ -17,3 +19,5 @@ Summary summarize(std::vector<double> samples);
 // `decimals` < 0 prints whole numbers with thousands separators.
 std::string formatSummary(const Summary& s, int decimals);
 std::string formatNumber(double value, int decimals);
+
+}  // namespace bench

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/setup_terminal.h"
+#include "testkit/setup_terminal.h"
+
+using namespace testkit;
 
 namespace {
 
@@ -109,16 +111,13 @@ class Colours : public testing::TestWithParam<ColourCase> {};
 
 TEST_P(Colours, EachCellOfTheScreenIsDrawnInItsPcColours) {
   const ColourCase& p = GetParam();
-  SetupRunOptions o;
-  o.config = configBytes(sampleValues());
+  SetupRunOptions o = sampleRun();
   o.term = p.term;
   o.env = p.env;
   o.rows = 30;  // larger than the screen: the cells beyond it keep the terminal's colours
   o.cols = 90;
   SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
-  ASSERT_TRUE(t.waitQuiet());
+  ASSERT_TRUE(t.startOnForm());
   const VtermScreen& s = t.screen();
   // A label, the rule after "VORN Network Access", the title, field 1's band being edited.
   EXPECT_EQ(lookOf(s.cell(3, 20)), p.normal) << t.report();

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/setup_terminal.h"
+#include "testkit/setup_terminal.h"
+
+using namespace testkit;
 
 namespace {
 
@@ -15,11 +17,14 @@ namespace {
 // the same bytes in the same file (a save would put a new file in its place), nothing beside it.
 struct ConfigWitness {
   std::string bytes = configBytes(sampleValues());
-  std::string dir = makeScratchDir(bytes);
+  ScratchDir scratch{0755};
+  std::string dir = scratch.path();
   struct stat before {};
 
-  ConfigWitness() { ::stat((dir + "/config").c_str(), &before); }
-  ~ConfigWitness() { removeScratchDir(dir); }
+  ConfigWitness() {
+    writeFile(dir + "/config", bytes);
+    ::stat((dir + "/config").c_str(), &before);
+  }
 
   void expectUntouched() const {
     struct stat now {};
@@ -29,16 +34,6 @@ struct ConfigWitness {
     EXPECT_EQ(now.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "config was written";
     EXPECT_EQ(listDir(dir), std::vector<std::string>{"config"});
     EXPECT_EQ(readFile(dir + "/config"), bytes);
-  }
-
-  static std::string readFile(const std::string& path) {
-    std::string out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-      char buf[4096];
-      for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-      std::fclose(f);
-    }
-    return out;
   }
 };
 

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "tests/e2e/setup_terminal.h"
+#include "testkit/setup_terminal.h"
+
+using namespace testkit;
 
 namespace {
 
@@ -40,17 +42,9 @@ std::vector<Text> formTexts() {
       {25, 2, "[Esc] Menu", grey},
       {25, 55, "Quillorant International", brown},
   };
-  const char* labels[11] = {
-      "Primary Telco Number...............", "Secondary Telco Number.............",
-      "Tertiary Telco Number..............", "Modem Port (1 or 2)................",
-      "Modem Speed (300 or 2400) baud.....", "Audio Monitor (Y/N)................",
-      "Video Call Progress Monitor (Y/N)..", "Terminal ID........................",
-      "Display Transactions (Y/N).........", "Inquiry File Pathname..............",
-      "Response File Pathname.............",
-  };
   const auto values = sampleValues();
   for (int i = 0; i < 11; ++i) {
-    texts.push_back({3 + 2 * i, 20, labels[i], grey});
+    texts.push_back({3 + 2 * i, 20, std::string(kFieldLabels[i]), grey});
     // Field 1 is being visited: its band is painted in the editor's colours, below.
     if (i > 0 && !values[i].empty()) texts.push_back({3 + 2 * i, 55, values[i], grey});
   }
@@ -76,12 +70,8 @@ void writeCaptureIfAsked(const VtermScreen& s) {
 }  // namespace
 
 TEST(Form, IsPaintedWithItsTextsRulesColoursAndTheBandOfFieldOne) {
-  SetupRunOptions o;
-  o.config = configBytes(sampleValues());
-  SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
-  ASSERT_TRUE(t.waitQuiet());
+  SetupTerminal t(sampleRun());
+  ASSERT_TRUE(t.startOnForm());
   const VtermScreen& s = t.screen();
   for (const Text& x : formTexts()) {
     int width = 0;
@@ -110,11 +100,8 @@ TEST(Form, IsPaintedWithItsTextsRulesColoursAndTheBandOfFieldOne) {
 }
 
 TEST(Form, ASessionEditsSeveralFieldsIsRefusedOnceAndSaves) {
-  SetupRunOptions o;
-  o.config = configBytes(sampleValues());
-  SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  SetupTerminal t(sampleRun());
+  ASSERT_TRUE(t.startOnForm());
   auto at = [](int row, int col) {
     return [=](const VtermScreen& s) { return s.cursorRow() == row && s.cursorCol() == col; };
   };
@@ -191,9 +178,7 @@ TEST(Form, ValuesHoldingControlBytesShowTheirGlyphsAndNeverReachTheTerminalAsCon
   SetupRunOptions o;
   o.config = configBytes(values);
   SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
-  ASSERT_TRUE(t.waitQuiet());
+  ASSERT_TRUE(t.startOnForm());
   EXPECT_EQ(t.screen().text(5, 55, 8), "\u2190[2J\u263a\u25d8\u00a2 ") << t.report();
   EXPECT_EQ(t.screen().text(1, 24, 31), "VORN Tessaline Set Up Procedure");
   EXPECT_EQ(t.screen().text(3, 20, 35), "Primary Telco Number...............");
@@ -208,12 +193,8 @@ TEST(Form, ValuesHoldingControlBytesShowTheirGlyphsAndNeverReachTheTerminalAsCon
 }
 
 TEST(Form, ATypedCharacterCostsAFewBytesNotARedraw) {
-  SetupRunOptions o;
-  o.config = configBytes(sampleValues());
-  SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
-  ASSERT_TRUE(t.waitQuiet());
+  SetupTerminal t(sampleRun());
+  ASSERT_TRUE(t.startOnForm());
   for (char c : std::string("987")) {
     const size_t before = t.pty().output().size();
     t.type(std::string(1, c));
@@ -238,9 +219,7 @@ TEST(Form, ActingControlBytesInValuesShowAsGlyphsAndSurviveVisitsAndTheSave) {
   SetupRunOptions o;
   o.config = configBytes(values);
   SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
-  ASSERT_TRUE(t.waitQuiet());
+  ASSERT_TRUE(t.startOnForm());
   const VtermScreen& s = t.screen();
   EXPECT_EQ(s.text(3, 55, 11), "555\u202212\u25cb3\u25d94 ") << t.report();
   EXPECT_EQ(s.text(5, 55, 9), "\u2642\u2640\u221f\u2194\u25b2\u25bc\u2190A ");
@@ -281,12 +260,8 @@ TEST(Form, ActingControlBytesInValuesShowAsGlyphsAndSurviveVisitsAndTheSave) {
 // Typed Ctrl-J, Ctrl-K, Ctrl-L and Ctrl-\ to Ctrl-_ would move the cursor off the field or clear
 // the screen: they get the bell, and the form and the field stay as they were.
 TEST(Form, TypedCursorControlsAreRefusedWithTheBell) {
-  SetupRunOptions o;
-  o.config = configBytes(sampleValues());
-  SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
-  ASSERT_TRUE(t.waitQuiet());
+  SetupTerminal t(sampleRun());
+  ASSERT_TRUE(t.startOnForm());
   const std::string before = t.screen().capture();
   int bells = 0;
   for (char c : std::string("\x0a\x0b\x0c\x1c\x1d\x1e\x1f")) {

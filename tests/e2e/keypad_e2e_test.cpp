@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "tests/e2e/setup_terminal.h"
+#include "testkit/setup_terminal.h"
+
+using namespace testkit;
 
 namespace {
 
@@ -30,13 +32,10 @@ class Keypad : public testing::TestWithParam<const char*> {};
 }  // namespace
 
 TEST_P(Keypad, EnterConfirmsAndTheDigitsAndSignsAreTyped) {
-  SetupRunOptions o;
+  SetupRunOptions o = sampleRun();
   o.term = GetParam();
-  o.config = configBytes(sampleValues());
   SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
-  ASSERT_TRUE(t.waitQuiet());
+  ASSERT_TRUE(t.startOnForm());
   const std::string smkx = terminfoString(o.term, "smkx");
   const std::string rmkx = terminfoString(o.term, "rmkx");
   if (!smkx.empty()) {
@@ -93,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, Keypad,
 // On xterm the keypad's centre key without NumLock: no key of the editor's, so refused.
 TEST(Keypad, TheCentreKeyIsAKeyOfItsOwn) {
   SetupTerminal t;
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.startOnForm());
   t.press(
       "\x1bOE", [](const VtermScreen& s) { return s.bells() == 1; }, "the bell");
   EXPECT_EQ(t.screen().cursorCol(), 55);
@@ -106,14 +104,10 @@ TEST(Keypad, TheCentreKeyIsAKeyOfItsOwn) {
 class KeyboardModesOff : public testing::TestWithParam<int> {};
 
 TEST_P(KeyboardModesOff, OnEachWayOut) {
-  SetupRunOptions o;
-  o.config = configBytes(sampleValues());
-  SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
-  ASSERT_TRUE(t.waitQuiet());
-  const std::string smkx = terminfoString(o.term, "smkx");
-  const std::string rmkx = terminfoString(o.term, "rmkx");
+  SetupTerminal t(sampleRun());
+  ASSERT_TRUE(t.startOnForm());
+  const std::string smkx = terminfoString(t.options().term, "smkx");
+  const std::string rmkx = terminfoString(t.options().term, "rmkx");
   ASSERT_FALSE(smkx.empty());
   const int sig = GetParam();
   if (sig == 0) {
@@ -122,8 +116,7 @@ TEST_P(KeyboardModesOff, OnEachWayOut) {
     ASSERT_TRUE(t.pty().signal(sig));
   }
   if (sig == SIGTSTP) {
-    ASSERT_TRUE(t.waitFor([&](const VtermScreen&) { return t.pty().stopped(); }, "the stop"));
-    ASSERT_TRUE(t.waitQuiet());
+    ASSERT_TRUE(t.waitStopped());
     EXPECT_TRUE(turnedOff(t.pty().output(), smkx, rmkx)) << t.report();
     EXPECT_TRUE(turnedOff(t.pty().output(), kPasteOn, kPasteOff)) << t.report();
     // Continued, it takes them again.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "tests/e2e/setup_terminal.h"
+#include "testkit/setup_terminal.h"
+
+using namespace testkit;
 
 namespace {
 
@@ -21,13 +23,11 @@ bool blankRow(const VtermScreen& s, int row) {
 }  // namespace
 
 TEST(Lifecycle, StartClearsTheScreenAndShowsTheFormWithTheCursorInFieldOne) {
-  SetupTerminal t(withConfig(configBytes(sampleValues())));
+  SetupTerminal t(sampleRun());
   // What the shell left on the terminal must go.
   for (int r = 1; r <= 25; ++r) t.screen().feed(std::string(80, '#'));
   t.screen().feed("\x1b[H");
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
-  ASSERT_TRUE(t.waitQuiet());
+  ASSERT_TRUE(t.startOnForm());
   for (int row : {4, 6, 8, 10, 12, 14, 16, 20, 22}) EXPECT_TRUE(blankRow(t.screen(), row)) << row;
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(t.screen().ch(row, 80), U' ') << "row " << row;
@@ -39,8 +39,7 @@ TEST(Lifecycle, StartClearsTheScreenAndShowsTheFormWithTheCursorInFieldOne) {
 TEST(Lifecycle, CtrlCIsAnOrdinaryKeyAndEscSavesAndEndsWithTheTerminalRestored) {
   const std::string config = configBytes(sampleValues());
   SetupTerminal t(withConfig(config));
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.startOnForm());
   EXPECT_NE(t.modesChanged(), "") << "the program runs its terminal in raw mode";
   // Code 3 is typed into the field like any character: its glyph (a heart) in the first cell.
   t.press(
@@ -61,8 +60,7 @@ TEST(Lifecycle, CtrlCIsAnOrdinaryKeyAndEscSavesAndEndsWithTheTerminalRestored) {
 
 TEST(Lifecycle, AGoodSaveLeavesABlankScreenInNormalColoursWithTheCursorHome) {
   SetupTerminal t;  // no config file: thirteen empty lines are written
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.startOnForm());
   t.press(xterm::kEsc);
   auto status = t.waitExit();
   ASSERT_TRUE(status);
@@ -87,8 +85,7 @@ class EndingSignal : public testing::TestWithParam<int> {};
 TEST_P(EndingSignal, RestoresTheTerminalAndLeavesConfigUntouched) {
   const std::string config = configBytes(sampleValues());
   SetupTerminal t(withConfig(config));
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.startOnForm());
   t.type("9");  // an edit in progress must not reach the file
   ASSERT_TRUE(t.pty().signal(GetParam()));
   auto status = t.waitExit();
@@ -111,11 +108,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGTERM, SIGHUP,
 TEST(Lifecycle, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   const std::string config = configBytes(sampleValues());
   SetupTerminal t(withConfig(config));
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.startOnForm());
   t.type("9");
   ASSERT_TRUE(t.pty().signal(SIGTSTP));
-  ASSERT_TRUE(t.waitFor([&](const VtermScreen&) { return t.pty().stopped(); }, "the stop"));
+  ASSERT_TRUE(t.waitStopped());
   EXPECT_EQ(t.modesChanged(), "") << "a stopped program leaves the terminal to the shell";
   EXPECT_TRUE(t.screen().cursorVisible());
   // The shell may have drawn over the screen meanwhile: the program paints it all again.
@@ -141,52 +137,12 @@ TEST(Lifecycle, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   EXPECT_EQ(t.file(), configBytes(values));
 }
 
-TEST(Lifecycle, ASmallWindowShowsANoticeUntilTheWindowIsLargeEnough) {
-  SetupRunOptions o = withConfig(configBytes(sampleValues()));
-  o.rows = 20;
-  o.cols = 60;
-  SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  auto noticeShown = [](const VtermScreen& s) {
-    for (int r = 1; r <= s.rows(); ++r) {
-      const std::string row = s.text(r);
-      if (row.find("80x24") != std::string::npos) return true;
-    }
-    return false;
-  };
-  ASSERT_TRUE(t.waitFor(noticeShown, "a notice naming 80x24"));
-  ASSERT_TRUE(t.waitQuiet());
-  // Centred: as many blank columns left of the notice as right of it, give or take one, and
-  // its rows in the middle of the window.
-  int top = 0, bottom = 0, left = 61, right = 0;
-  for (int r = 1; r <= 20; ++r) {
-    for (int c = 1; c <= 60; ++c) {
-      if (t.screen().ch(r, c) == U' ') continue;
-      if (!top) top = r;
-      bottom = r;
-      left = std::min(left, c);
-      right = std::max(right, c);
-    }
-  }
-  EXPECT_LE(std::abs((left - 1) - (60 - right)), 1) << t.report();
-  EXPECT_LE(std::abs((top - 1) - (20 - bottom)), 1) << t.report();
-  EXPECT_EQ(t.screen().text(1, 1, 4).find("VORN"), std::string::npos) << "no scribbled form";
-
-  t.resize(25, 80);
-  ASSERT_TRUE(t.waitForm());
-  t.press(xterm::kEsc);
-  auto status = t.waitExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->code, 0);
-}
-
 TEST(Lifecycle, ALargerWindowShowsTheFormAtTheTopLeft) {
-  SetupRunOptions o = withConfig(configBytes(sampleValues()));
+  SetupRunOptions o = sampleRun();
   o.rows = 40;
   o.cols = 120;
   SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.startOnForm());
   EXPECT_EQ(t.screen().text(3, 20, 35), "Primary Telco Number...............");
   t.press(xterm::kEsc);
   ASSERT_TRUE(t.waitExit());
@@ -198,11 +154,8 @@ TEST(Lifecycle, WithoutATerminalItRefusesToStart) {
   o.argv = {SETUP_BINARY};
   o.env = setupEnvironment({});
   for (bool pipeInput : {false, true}) {
-    struct Scratch {
-      std::string path = makeScratchDir(std::nullopt);
-      ~Scratch() { removeScratchDir(path); }
-    } scratch;
-    o.dir = scratch.path;
+    ScratchDir scratch(0755);
+    o.dir = scratch.path();
     PlainRun run = runWithoutTerminal(o, pipeInput, kWaitMs);
     ASSERT_TRUE(run.status) << "stdin from " << (pipeInput ? "a pipe" : "/dev/null");
     EXPECT_EQ(run.status->code, 1) << run.status->describe();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/setup_terminal.h"
+#include "testkit/setup_terminal.h"
+
+using namespace testkit;
 
 namespace {
 
@@ -30,11 +32,8 @@ class PasteTyped : public testing::TestWithParam<Paste> {};
 
 TEST_P(PasteTyped, IntoFieldOneWhole) {
   const Paste& p = GetParam();
-  SetupRunOptions o;
-  o.config = configBytes(sampleValues());
-  SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  SetupTerminal t(sampleRun());
+  ASSERT_TRUE(t.startOnForm());
   t.press(xterm::kDel, [](const VtermScreen& s) { return s.text(3, 55, 7) == "       "; });
   for (const std::string& bytes : p.reads) t.press(bytes);
   ASSERT_TRUE(t.waitFor(
@@ -91,8 +90,7 @@ TEST(Paste, NeverConfirmsMovesOrEnds) {
   SetupRunOptions o;
   o.config = config;
   SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.startOnForm());
   t.press(kStart + "\r\t\x1b\r\n\x7f\x08\x03\x1a" + kEnd);
   ASSERT_TRUE(t.waitQuiet());
   EXPECT_TRUE(t.pty().running());
@@ -110,11 +108,8 @@ TEST(Paste, NeverConfirmsMovesOrEnds) {
 
 // The terminal's end marker is lost: the paste ends after the quiet time, and keys work again.
 TEST(Paste, WithoutItsEndMarkerEndsAfterAQuietTime) {
-  SetupRunOptions o;
-  o.config = configBytes(sampleValues());
-  SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  SetupTerminal t(sampleRun());
+  ASSERT_TRUE(t.startOnForm());
   t.pty().send(kStart + "9");
   // The editor types it, or refuses a key it does not know with the bell: either way it came.
   ASSERT_TRUE(
@@ -128,11 +123,8 @@ TEST(Paste, WithoutItsEndMarkerEndsAfterAQuietTime) {
 
 // A paste far larger than any field is read through without a hang, and keys work after it.
 TEST(Paste, AHugePasteIsReadThrough) {
-  SetupRunOptions o;
-  o.config = configBytes(sampleValues());
-  SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  SetupTerminal t(sampleRun());
+  ASSERT_TRUE(t.startOnForm());
   t.pty().send(kStart + std::string(256 * 1024, '7') + kEnd);
   // Too long for the field: the editor rings once, whether it types the paste or refuses it.
   ASSERT_TRUE(t.waitFor([](const VtermScreen& s) { return s.bells() == 1; }, "the paste's bell"));

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/e2e/setup_terminal.h"
+#include "testkit/setup_terminal.h"
+
+using namespace testkit;
 
 namespace {
 
@@ -45,8 +47,7 @@ void expectErrorScreen(SetupTerminal& t) {
 TEST(Save, AConfigThatIsADirectoryGivesTheErrorScreen) {
   SetupTerminal t;
   ASSERT_TRUE(std::filesystem::create_directory(t.dir() + "/config"));
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.startOnForm());
   t.press(xterm::kEsc);
   expectErrorScreen(t);
   EXPECT_TRUE(std::filesystem::is_directory(t.dir() + "/config"));
@@ -63,22 +64,18 @@ TEST_P(ReadOnlyConfig, FailsTheSaveAndKeepsTheOldFile) {
   const std::string config = configBytes(sampleValues());
   SetupRunOptions o;
   o.config = config;
-  struct Scratch {
-    std::string path = makeScratchDir(std::nullopt);
-    ~Scratch() { removeScratchDir(path); }
-  } bin;
+  ScratchDir bin(0755);
   if (geteuid() == 0) {
     o.prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     // A copy that "nobody" may run, wherever the build tree lives.
-    o.binary = bin.path + "/setup";
+    o.binary = bin / "setup";
     std::filesystem::copy_file(SETUP_BINARY, o.binary);
     ASSERT_EQ(chmod(o.binary.c_str(), 0755), 0);
   }
   SetupTerminal t(o);
   ASSERT_EQ(chmod((t.dir() + "/config").c_str(), 0444), 0);
   ASSERT_EQ(chmod(t.dir().c_str(), GetParam()), 0);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.startOnForm());
   // The file was readable: the form shows its values. Then an accepted edit, so that the save
   // has something new to write.
   EXPECT_EQ(t.screen().text(3, 55, 7), "5551234");
@@ -115,8 +112,7 @@ TEST(Save, TheSavedFileHoldsTheValuesAsLoadedByteForByte) {
   SetupRunOptions o;
   o.config = config;
   SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.startOnForm());
   t.press(xterm::kEsc);
   auto status = t.waitExit();
   ASSERT_TRUE(status);

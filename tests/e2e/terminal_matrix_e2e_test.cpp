@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "tests/e2e/setup_terminal.h"
+#include "testkit/setup_terminal.h"
+
+using namespace testkit;
 
 namespace {
 
@@ -54,9 +56,7 @@ TEST_P(TerminalMatrix, ShowsAReadableFormAndDecodesEveryNamedKey) {
   const std::string config = configBytes(sampleValues());
   o.config = config;
   SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
-  ASSERT_TRUE(t.waitQuiet());
+  ASSERT_TRUE(t.startOnForm());
   const VtermScreen& s = t.screen();
 
   // Readable: texts, rules of U+2500 (from the line-drawing set where the locale is not UTF-8),
@@ -150,11 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalMatrix, testing::ValuesIn(kTerminals
                          });
 
 TEST(Resize, ShrinkingAndGrowingTheWindowKeepsTheEditAndTheStoredValues) {
-  SetupRunOptions o;
-  o.config = configBytes(sampleValues());
-  SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  SetupTerminal t(sampleRun());
+  ASSERT_TRUE(t.startOnForm());
   t.press(
       xterm::kEnter, [](const VtermScreen& s) { return s.cursorRow() == 5; }, "field 2");
   t.type("77");
@@ -196,12 +193,8 @@ TEST(Resize, ShrinkingAndGrowingTheWindowKeepsTheEditAndTheStoredValues) {
 }
 
 TEST(Resize, AWindowChangeSignalRepaintsTheWholeScreenEvenAtTheSameSize) {
-  SetupRunOptions o;
-  o.config = configBytes(sampleValues());
-  SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
-  ASSERT_TRUE(t.waitQuiet());
+  SetupTerminal t(sampleRun());
+  ASSERT_TRUE(t.startOnForm());
   t.screen().feed("\x1b[0m\x1b[2J");  // as if something else had drawn over the terminal
   ASSERT_TRUE(t.pty().signal(SIGWINCH));
   ASSERT_TRUE(t.waitFor(

@@ -6,15 +6,16 @@
 
 #include <filesystem>
 
-#include "tests/e2e/setup_terminal.h"
+#include "testkit/setup_terminal.h"
+
+using namespace testkit;
 
 namespace {
 
 const std::string kRule = "\xe2\x94\x80";  // U+2500, the form's rule character
 
 SetupRunOptions sized(int rows, int cols) {
-  SetupRunOptions o;
-  o.config = configBytes(sampleValues());
+  SetupRunOptions o = sampleRun();
   o.rows = rows;
   o.cols = cols;
   return o;
@@ -24,13 +25,6 @@ std::string rowsOf(const VtermScreen& s) {
   std::string all;
   for (int r = 1; r <= s.rows(); ++r) all += s.text(r) + "\n";
   return all;
-}
-
-bool showsNotice(const VtermScreen& s) {
-  for (int r = 1; r <= s.rows(); ++r) {
-    if (s.text(r).find("80x24 needed.") != std::string::npos) return true;
-  }
-  return false;
 }
 
 // Ends the run with Esc; the saved file must hold `values`.
@@ -48,9 +42,7 @@ void escSaves(SetupTerminal& t, const std::vector<std::string>& values) {
 
 TEST(WindowSize, At80x24TheFormLeavesOutTheBottomRuleAndShowsTheFooterOnTheLastRow) {
   SetupTerminal t(sized(24, 80));
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
-  ASSERT_TRUE(t.waitQuiet());
+  ASSERT_TRUE(t.startOnForm());
   const VtermScreen& s = t.screen();
   EXPECT_EQ(s.text(1, 24, 31), "VORN Tessaline Set Up Procedure");
   EXPECT_EQ(s.text(2, 2, 20), "VORN Network Access ");
@@ -102,14 +94,13 @@ class TooSmall : public testing::TestWithParam<SmallWindow> {};
 // The stored values are saved, the text typed into the field being visited is not, as on the form.
 TEST_P(TooSmall, TheNoticeRefusesKeysWithTheBellAndEscSaves) {
   SetupTerminal t(sized(25, 80));
-  ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.startOnForm());
   t.type("9");
   t.press(
       xterm::kEnter, [](const VtermScreen& s) { return s.cursorRow() == 5; }, "field 2");
   t.type("11");  // typed, not confirmed
   t.resize(GetParam().rows, GetParam().cols);
-  ASSERT_TRUE(t.waitFor(showsNotice, "the notice"));
+  ASSERT_TRUE(t.waitNotice());
   ASSERT_TRUE(t.waitQuiet());
   const std::string shown = rowsOf(t.screen());
   EXPECT_NE(shown.find("Esc saves and ends."), std::string::npos) << shown;
@@ -138,16 +129,68 @@ INSTANTIATE_TEST_SUITE_P(Windows, TooSmall,
                                   std::to_string(info.param.rows);
                          });
 
-TEST(WindowSize, StartedInASmallWindowEscStillSaves) {
-  SetupRunOptions o = sized(25, 79);
-  o.config = "5551234\r\n";  // one line: the save writes all thirteen
+namespace {
+
+// Started in a window too small for the form: the notice, centred; then, once the window is
+// large enough (when it grows), the form; Esc saves either way.
+struct StartedSmall {
+  const char* name;
+  int rows, cols;
+  std::string config;
+  bool grows;                      // the window is made 80x25 before Esc
+  std::vector<std::string> saved;  // what Esc saves
+};
+
+void PrintTo(const StartedSmall& s, std::ostream* os) {
+  *os << s.name;
+}
+
+class StartedInASmallWindow : public testing::TestWithParam<StartedSmall> {};
+
+}  // namespace
+
+TEST_P(StartedInASmallWindow, ShowsTheNoticeCentredAndEscSaves) {
+  const StartedSmall& p = GetParam();
+  SetupRunOptions o = sized(p.rows, p.cols);
+  o.config = p.config;
   SetupTerminal t(o);
   ASSERT_TRUE(t.start());
-  ASSERT_TRUE(t.waitFor(showsNotice, "the notice"));
-  std::vector<std::string> values(13);
-  values[0] = "5551234";
-  escSaves(t, values);
+  ASSERT_TRUE(t.waitNotice());
+  ASSERT_TRUE(t.waitQuiet());
+  // Centred: as many blank columns left of the notice as right of it, give or take one, and
+  // its rows in the middle of the window.
+  int top = 0, bottom = 0, left = p.cols + 1, right = 0;
+  for (int r = 1; r <= p.rows; ++r) {
+    for (int c = 1; c <= p.cols; ++c) {
+      if (t.screen().ch(r, c) == U' ') continue;
+      if (!top) top = r;
+      bottom = r;
+      left = std::min(left, c);
+      right = std::max(right, c);
+    }
+  }
+  EXPECT_LE(std::abs((left - 1) - (p.cols - right)), 1) << t.report();
+  EXPECT_LE(std::abs((top - 1) - (p.rows - bottom)), 1) << t.report();
+  EXPECT_EQ(t.screen().text(1, 1, 4).find("VORN"), std::string::npos) << "no scribbled form";
+  if (p.grows) {
+    t.resize(25, 80);
+    ASSERT_TRUE(t.waitForm());
+  }
+  escSaves(t, p.saved);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, StartedInASmallWindow,
+    testing::Values(StartedSmall{"60x20_then_80x25", 20, 60, configBytes(sampleValues()), true,
+                                 sampleValues()},
+                    // One line: the save writes all thirteen.
+                    StartedSmall{"79x25",
+                                 25,
+                                 79,
+                                 "5551234\r\n",
+                                 false,
+                                 {"5551234", "", "", "", "", "", "", "", "", "", "", "", ""}}),
+    [](const testing::TestParamInfo<StartedSmall>& info) { return std::string(info.param.name); });
 
 TEST(WindowSize, TheErrorScreenShowsAsFarAsTheWindowHoldsIt) {
   for (auto [rows, cols] : {std::pair{24, 80}, std::pair{23, 80}, std::pair{25, 79}}) {
@@ -159,7 +202,7 @@ TEST(WindowSize, TheErrorScreenShowsAsFarAsTheWindowHoldsIt) {
     if (rows >= 24 && cols >= 80) {
       ASSERT_TRUE(t.waitForm());
     } else {
-      ASSERT_TRUE(t.waitFor(showsNotice, "the notice"));
+      ASSERT_TRUE(t.waitNotice());
     }
     t.press(xterm::kEsc);
     auto status = t.waitExit();
@@ -204,7 +247,7 @@ TEST_P(NoWindowSize, TheSizeComesFromTheEnvironmentThenTheTerminalType) {
   SetupTerminal t(o);
   ASSERT_TRUE(t.start());
   if (!p.form) {
-    ASSERT_TRUE(t.waitFor(showsNotice, "the notice"));
+    ASSERT_TRUE(t.waitNotice());
     escSaves(t, sampleValues());
     return;
   }

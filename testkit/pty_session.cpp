@@ -1,0 +1,455 @@
+#include "testkit/pty_session.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace testkit {
+
+double nowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+std::string ExitStatus::describe() const {
+  if (code) return "exit status " + std::to_string(*code);
+  if (signal) return std::string("killed by signal ") + strsignal(*signal);
+  return "still running";
+}
+
+namespace {
+
+ExitStatus fromWaitStatus(int ws) {
+  ExitStatus s;
+  if (WIFEXITED(ws)) s.code = WEXITSTATUS(ws);
+  if (WIFSIGNALED(ws)) s.signal = WTERMSIG(ws);
+  return s;
+}
+
+// argv and envp for execve, built before fork so the child only calls async-signal-safe code.
+struct ExecArgs {
+  std::vector<std::string> argv, env;
+  std::vector<char*> argvp, envp;
+  explicit ExecArgs(const PtyOptions& o) : argv(o.argv), env(o.env) {
+    for (auto& a : argv) argvp.push_back(a.data());
+    argvp.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+};
+
+// In the child: signals as a shell leaves them for a new program, then the program itself.
+[[noreturn]] void execChild(const PtyOptions& o, ExecArgs& args) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+  if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) _exit(126);
+  int null = open("/dev/null", O_RDWR);
+  if (o.stdinNull) dup2(null, 0);
+  if (o.stdoutNull) dup2(null, 1);
+  if (null > 2) close(null);
+  execve(args.argvp[0], args.argvp.data(), args.envp.data());
+  _exit(127);
+}
+
+// In the child that owns the new terminal: what a job-control shell does for a foreground job.
+// The program gets its own process group in the foreground, with its parent in the same session,
+// so stop signals work as under a shell. The shell passes on how the program ended.
+[[noreturn]] void actAsShell(const PtyOptions& o, ExecArgs& args, int pidPipe, int usePipe) {
+  signal(SIGTTOU, SIG_IGN);
+  pid_t program = fork();
+  if (program == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(0, getpid());
+    execChild(o, args);
+  }
+  if (program < 0) _exit(124);
+  setpgid(program, program);
+  tcsetpgrp(0, program);
+  if (write(pidPipe, &program, sizeof program) != static_cast<ssize_t>(sizeof program)) _exit(123);
+  close(pidPipe);
+  // Stray signals meant for the program must not end the shell first.
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGWINCH}) signal(sig, SIG_IGN);
+  int ws = 0;
+  rusage use{};
+  while (wait4(program, &ws, 0, &use) < 0 && errno == EINTR) {
+  }
+  if (write(usePipe, &use, sizeof use) != static_cast<ssize_t>(sizeof use)) _exit(121);
+  close(usePipe);
+  if (WIFSIGNALED(ws)) {
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    signal(WTERMSIG(ws), SIG_DFL);
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, WTERMSIG(ws));
+    sigprocmask(SIG_SETMASK, &all, nullptr);
+    kill(getpid(), WTERMSIG(ws));
+  }
+  _exit(WIFEXITED(ws) ? WEXITSTATUS(ws) : 122);
+}
+
+void setCloexec(int fd) {
+  fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+}
+void setNonblock(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// CPU time of one thread: the first field of its schedstat, in nanoseconds.
+double threadCpuMs(const std::string& taskDir) {
+  std::ifstream in(taskDir + "/schedstat");
+  unsigned long long ns = 0;
+  in >> ns;
+  return static_cast<double>(ns) / 1e6;
+}
+
+long threadSwitches(const std::string& taskDir) {
+  std::ifstream in(taskDir + "/status");
+  std::string line;
+  long total = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+        line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+      total += std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  return total;
+}
+
+}  // namespace
+
+PtySession::~PtySession() {
+  if (pid_ > 0 && !status_) {
+    if (programPid_ > 0) kill(programPid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    int ws = 0;
+    waitpid(pid_, &ws, 0);
+  }
+  for (int fd : {master_, slave_, pidfd_, usePipe_}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+bool PtySession::start(const PtyOptions& options, Sink sink, std::string* error) {
+  sink_ = std::move(sink);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(options.rows);
+  ws.ws_col = static_cast<unsigned short>(options.cols);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) {
+    *error = std::string("openpty: ") + strerror(errno);
+    return false;
+  }
+  setCloexec(master_);
+  setCloexec(slave_);
+  tcgetattr(slave_, &modesAtStart_);
+  ExecArgs args(options);
+  int pidPipe[2], usePipe[2];
+  if (pipe2(pidPipe, O_CLOEXEC) != 0 || pipe2(usePipe, O_CLOEXEC) != 0) {
+    *error = std::string("pipe: ") + strerror(errno);
+    return false;
+  }
+  startedMs_ = nowMs();
+  pid_ = fork();
+  if (pid_ < 0) {
+    *error = std::string("fork: ") + strerror(errno);
+    return false;
+  }
+  if (pid_ == 0) {
+    close(master_);
+    close(pidPipe[0]);
+    close(usePipe[0]);
+    if (login_tty(dup(slave_)) != 0) _exit(125);
+    actAsShell(options, args, pidPipe[1], usePipe[1]);
+  }
+  close(pidPipe[1]);
+  close(usePipe[1]);
+  usePipe_ = usePipe[0];
+  pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  pid_t program = -1;
+  ssize_t got = -1;
+  do {
+    got = read(pidPipe[0], &program, sizeof program);
+  } while (got < 0 && errno == EINTR);
+  close(pidPipe[0]);
+  if (pidfd_ < 0) {
+    *error = std::string("pidfd_open: ") + strerror(errno);
+    return false;
+  }
+  if (got != static_cast<ssize_t>(sizeof program)) {
+    *error = "the child could not start the program";
+    return false;
+  }
+  programPid_ = program;
+  setNonblock(master_);
+  lastByte_ = nowMs();
+  return true;
+}
+
+bool PtySession::running() const {
+  if (pid_ <= 0 || status_) return false;
+  pollfd p{pidfd_, POLLIN, 0};
+  return poll(&p, 1, 0) == 0;
+}
+
+bool PtySession::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{master_, POLLOUT, 0};
+      poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool PtySession::readWaiting(int timeoutMs, Burst* into) {
+  if (closed_) return false;
+  pollfd p{master_, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0 || !(p.revents & (POLLIN | POLLHUP))) return true;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
+    if (n <= 0) {  // EIO once every holder of the terminal's other side has closed it
+      closed_ = true;
+      break;
+    }
+    std::string_view got(buf, static_cast<size_t>(n));
+    lastByte_ = nowMs();
+    output_.append(got);
+    if (into) {
+      if (into->bytes.empty()) into->firstMs = lastByte_;
+      into->lastMs = lastByte_;
+      into->bytes.append(got);
+    }
+    if (sink_) sink_(got);
+  }
+  return !closed_;
+}
+
+size_t PtySession::pump(int timeoutMs) {
+  const size_t before = output_.size();
+  readWaiting(timeoutMs, nullptr);
+  return output_.size() - before;
+}
+
+Burst PtySession::collect(double quietMs, double timeoutMs, const std::function<bool()>& ready) {
+  Burst burst;
+  const double deadline = nowMs() + timeoutMs;
+  for (;;) {
+    const double now = nowMs();
+    if (now >= deadline) break;
+    burst.ready = ready();
+    double wait = deadline - now;
+    if (burst.ready && !burst.bytes.empty()) {
+      const double quietLeft = quietMs - (now - burst.lastMs);
+      if (quietLeft <= 0) break;
+      wait = std::min(wait, quietLeft);
+    }
+    if (!readWaiting(static_cast<int>(wait) + 1, &burst)) break;
+  }
+  burst.ready = ready();
+  return burst;
+}
+
+Burst PtySession::drainFor(double ms) {
+  Burst burst;
+  const double end = nowMs() + ms;
+  for (double left; (left = end - nowMs()) > 0;) {
+    if (!readWaiting(static_cast<int>(left) + 1, &burst)) {
+      // The terminal closed: keep the clock honest without spinning.
+      usleep(static_cast<useconds_t>(left * 1000));
+      break;
+    }
+  }
+  return burst;
+}
+
+double PtySession::quietMs() const {
+  return nowMs() - lastByte_;
+}
+
+bool PtySession::resize(int rows, int cols) {
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  return ioctl(master_, TIOCSWINSZ, &ws) == 0;
+}
+
+bool PtySession::signal(int sig) {
+  return running() && kill(programPid_, sig) == 0;
+}
+
+bool PtySession::stopped() const {
+  if (!running()) return false;
+  FILE* f = fopen(("/proc/" + std::to_string(programPid_) + "/stat").c_str(), "r");
+  if (!f) return false;
+  char line[512] = {};
+  size_t n = fread(line, 1, sizeof line - 1, f);
+  fclose(f);
+  const char* end = strrchr(line, ')');  // the state follows the command name
+  return n > 0 && end && (end[2] == 'T' || end[2] == 't');
+}
+
+ProcessUse PtySession::use() const {
+  ProcessUse use;
+  const std::string tasks = "/proc/" + std::to_string(programPid_) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) return use;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string task = tasks + "/" + entry->d_name;
+    use.cpuMs += threadCpuMs(task);
+    use.switches += threadSwitches(task);
+  }
+  closedir(dir);
+  return use;
+}
+
+// Once the shell has ended: its status (the program's, passed on) and the program's resources.
+bool PtySession::reap() {
+  if (status_) return true;
+  int ws = 0;
+  if (waitpid(pid_, &ws, WNOHANG) != pid_ || !(WIFEXITED(ws) || WIFSIGNALED(ws))) return false;
+  status_ = fromWaitStatus(ws);
+  status_->atMs = nowMs();
+  if (read(usePipe_, &status_->usage, sizeof status_->usage) !=
+      static_cast<ssize_t>(sizeof status_->usage)) {
+    status_->usage = rusage{};
+  }
+  return true;
+}
+
+std::optional<ExitStatus> PtySession::waitExit(int timeoutMs) {
+  if (pid_ <= 0) return std::nullopt;
+  const double deadline = nowMs() + timeoutMs;
+  while (!reap()) {
+    const double left = deadline - nowMs();
+    if (left <= 0) return std::nullopt;
+    pollfd fds[2] = {{pidfd_, POLLIN, 0}, {master_, POLLIN, 0}};
+    const nfds_t count = closed_ ? 1 : 2;
+    if (poll(fds, count, static_cast<int>(left) + 1) < 0 && errno != EINTR) return std::nullopt;
+    if (count == 2 && fds[1].revents != 0) readWaiting(0, nullptr);
+    if (fds[0].revents != 0) {
+      // Seen to end now; the last output still reaches the sink.
+      const double at = nowMs();
+      if (reap()) status_->atMs = at;
+    }
+  }
+  while (pump(0) > 0) {
+  }
+  return status_;
+}
+
+std::optional<termios> PtySession::modesNow() const {
+  termios t{};
+  if (slave_ < 0 || tcgetattr(slave_, &t) != 0) return std::nullopt;
+  return t;
+}
+
+std::string diffModes(const termios& before, const termios& after) {
+  auto flags = [](const char* name, tcflag_t a, tcflag_t b) -> std::string {
+    if (a == b) return {};
+    char text[128];
+    snprintf(text, sizeof text, "%s was %#o, now %#o", name, static_cast<unsigned>(a),
+             static_cast<unsigned>(b));
+    return text;
+  };
+  for (auto d : {flags("c_iflag", before.c_iflag, after.c_iflag),
+                 flags("c_oflag", before.c_oflag, after.c_oflag),
+                 flags("c_cflag", before.c_cflag, after.c_cflag),
+                 flags("c_lflag", before.c_lflag, after.c_lflag)}) {
+    if (!d.empty()) return d;
+  }
+  for (int i = 0; i < NCCS; ++i) {
+    if (before.c_cc[i] != after.c_cc[i]) {
+      return "c_cc[" + std::to_string(i) + "] was " + std::to_string(before.c_cc[i]) + ", now " +
+             std::to_string(after.c_cc[i]);
+    }
+  }
+  return {};
+}
+
+PlainRun runWithoutTerminal(const PtyOptions& options, bool pipeInput, int timeoutMs) {
+  PlainRun run;
+  int out[2], err[2], in[2] = {-1, -1};
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return run;
+  if (pipeInput && pipe2(in, O_CLOEXEC) != 0) return run;
+  ExecArgs args(options);
+  PtyOptions childOptions = options;
+  childOptions.stdinNull = !pipeInput;
+  childOptions.stdoutNull = false;
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // no controlling terminal at all
+    if (pipeInput) dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    execChild(childOptions, args);
+  }
+  close(out[1]);
+  close(err[1]);
+  if (pipeInput) {
+    close(in[0]);
+    // An Esc waiting on the pipe: it must not be taken as a key.
+    if (write(in[1], "\x1b", 1) < 0) {
+    }
+    close(in[1]);
+  }
+  const double deadline = nowMs() + timeoutMs;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* into[2] = {&run.out, &run.err};
+  int open = 2;
+  while (open > 0 && nowMs() < deadline) {
+    if (poll(fds, 2, 50) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      char buf[4096];
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        into[i]->append(buf, static_cast<size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int ws = 0;
+  pid_t reaped = 0;
+  while ((reaped = waitpid(pid, &ws, WNOHANG)) == 0 && nowMs() < deadline) usleep(5000);
+  if (reaped == pid) {
+    run.status = fromWaitStatus(ws);
+  } else {
+    kill(pid, SIGKILL);
+    waitpid(pid, &ws, 0);
+  }
+  for (auto& f : fds) {
+    if (f.fd >= 0) close(f.fd);
+  }
+  return run;
+}
+
+}  // namespace testkit

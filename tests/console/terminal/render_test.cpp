@@ -1,0 +1,470 @@
+// The renderer's output read by a terminal emulator: whatever changes are presented, the
+// emulator ends up showing the screen model, cell for cell.
+
+#include "console/terminal/render.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/screen.h"
+#include "testkit/vterm_screen.h"
+
+using namespace testkit;
+
+namespace {
+
+TerminalCaps capsFor(const char* term) {
+  TerminalCaps caps;
+  std::string why;
+  EXPECT_TRUE(loadTerminalCaps(term, caps, why)) << term << ": " << why;
+  return caps;
+}
+
+// A renderer and the emulator it draws on.
+struct Rig {
+  TerminalRenderer renderer;
+  VtermScreen vt;
+  std::string frame;
+
+  Rig(TerminalCaps caps, bool utf8, int rows = 25, int cols = 80)
+      : renderer(std::move(caps), utf8), vt(rows, cols) {}
+  explicit Rig(const char* term, bool utf8 = true) : Rig(capsFor(term), utf8) {}
+
+  const std::string& show(const Screen& s) {
+    frame.clear();
+    renderer.render(s, vt.rows(), vt.cols(), frame);
+    vt.feed(frame);
+    return frame;
+  }
+};
+
+// The character a code shows as; on a non-UTF-8 terminal only ASCII and the rule are used here.
+char32_t expectedChar(std::uint8_t code, bool utf8) {
+  if (code == 0) return U' ';
+  if (utf8 || code == 196) return cp437ToUnicode(code);
+  return code;
+}
+
+enum class Colours { kFull, kNone };
+
+// The window row that shows screen row `row`, 0 for none: a 24-row window leaves out row 24.
+int shownRow(int row, int windowRows) {
+  if (windowRows == Screen::kRows - 1 && row >= Screen::kRows - 1) {
+    return row == Screen::kRows ? windowRows : 0;
+  }
+  return row <= windowRows ? row : 0;
+}
+
+// Fails the test, naming the first cell that differs, unless the emulator shows `s`. With
+// colours every cell of the screen has its colours set, none left to the terminal's defaults;
+// cells of the window beyond the screen are blanks in the terminal's default colours.
+void expectShows(const Rig& rig, const Screen& s, bool utf8, Colours colours,
+                 const std::string& where) {
+  const int rows = rig.vt.rows(), cols = std::min(rig.vt.cols(), Screen::kCols);
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    const int tr = shownRow(r, rows);
+    if (tr == 0) continue;
+    for (int c = 1; c <= cols; ++c) {
+      const Cell& want = s.cell(r, c);
+      TermCell got = rig.vt.cell(tr, c);
+      bool blank = want.code == 0 || want.code == 32;
+      int fg = want.attr & 15, bg = want.attr >> 4;
+      ASSERT_EQ(got.ch, expectedChar(want.code, utf8))
+          << where << ": character at " << r << "," << c << "\n"
+          << rig.vt.dump();
+      if (colours == Colours::kFull) {
+        // Mapped back with the test kit's own table, not the renderer's.
+        const PcColours look = pcColours(got);
+        ASSERT_EQ(got.bg.kind, TermColour::Kind::kIndexed)
+            << where << ": background left to the terminal at " << r << "," << c;
+        ASSERT_EQ(look.bg, bg) << where << ": background at " << r << "," << c;
+        if (!blank) {
+          ASSERT_EQ(got.fg.kind, TermColour::Kind::kIndexed)
+              << where << ": foreground left to the terminal at " << r << "," << c;
+          ASSERT_EQ(look.fg, fg) << where << ": foreground at " << r << "," << c;
+        }
+      } else {
+        ASSERT_EQ(got.reverse, bg != 0) << where << ": reverse video at " << r << "," << c;
+        if (!blank) {
+          ASSERT_EQ(got.bold, fg >= 8) << where << ": bold at " << r << "," << c;
+        }
+      }
+    }
+  }
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = r > Screen::kRows ? 1 : Screen::kCols + 1; c <= rig.vt.cols(); ++c) {
+      TermCell got = rig.vt.cell(r, c);
+      ASSERT_EQ(got.ch, U' ') << where << ": outside the screen at " << r << "," << c;
+      ASSERT_EQ(got.bg.kind, TermColour::Kind::kDefault)
+          << where << ": outside the screen at " << r << "," << c;
+    }
+  }
+  ASSERT_EQ(rig.vt.cursorRow(), std::min(s.cursorRow(), std::min(rows, Screen::kRows))) << where;
+  ASSERT_EQ(rig.vt.cursorCol(), std::min(s.cursorShownColumn(), cols)) << where;
+  if (!rig.renderer.caps().civis.empty()) {
+    ASSERT_EQ(rig.vt.cursorVisible(), s.cursorVisible()) << where;
+  }
+}
+
+void writeAt(Screen& s, int row, int col, std::string_view text, int fg = 7, int bg = 0) {
+  s.setColours(fg, bg);
+  s.placeCursor(row, col);
+  s.write(text);
+}
+
+// A form-like screen: a title in bright white, a rule, a label and a field band.
+Screen formLike() {
+  Screen s;
+  s.setWindow(1, 25);
+  s.clear();
+  writeAt(s, 1, 24, "Set Up Procedure", 15, 0);
+  writeAt(s, 2, 2, "Network ", 7, 0);
+  s.setColours(6, 0);
+  s.write(std::string(50, '\xC4'));
+  writeAt(s, 3, 20, "Primary Number.....", 7, 0);
+  writeAt(s, 3, 55, std::string(25, ' '), 0, 7);
+  s.setColours(0, 7);
+  s.placeCursor(3, 55, true);
+  return s;
+}
+
+TEST(TerminalRender, TheFirstScreenClearsOnceAndDrawsOnlyWhatIsNotBlank) {
+  Rig rig("xterm-256color");
+  rig.vt.feed(std::string(25 * 80, 'X'));  // whatever was on the terminal before
+  Screen s = formLike();
+  const std::string& first = rig.show(s);
+  expectShows(rig, s, true, Colours::kFull, "first screen");
+  // Characters drawn: 16 + 8 + 50 rules of 3 bytes + 19 + 25 blanks; the rest is the clear, a
+  // few motions and colours, not the blanks of the cleared screen.
+  EXPECT_LT(first.size(), 16u + 8 + 150 + 19 + 25 + 100) << testing::PrintToString(first);
+  EXPECT_TRUE(rig.show(s).empty()) << "an unchanged screen sends nothing";
+}
+
+TEST(TerminalRender, ATypedCharacterCostsOneByteWhenCursorAndColoursAreRight) {
+  Rig rig("xterm-256color");
+  Screen s = formLike();
+  rig.show(s);
+  s.write("5");
+  rig.show(s);  // the first one may set the editing colours
+  expectShows(rig, s, true, Colours::kFull, "first character");
+  for (char c : std::string("551234")) {
+    s.write(std::string(1, c));
+    EXPECT_EQ(rig.show(s), std::string(1, c));
+  }
+  expectShows(rig, s, true, Colours::kFull, "after typing");
+}
+
+TEST(TerminalRender, ColourChangesAndTheCursorFollowTheModel) {
+  Rig rig("xterm-256color");
+  Screen s = formLike();
+  rig.show(s);
+  // The band back in normal colours, the next one in the editing colours: a field move.
+  writeAt(s, 3, 55, std::string(25, ' '), 7, 0);
+  writeAt(s, 5, 55, "2400", 0, 7);
+  s.write(std::string(21, ' '));
+  s.placeCursor(5, 55);
+  rig.show(s);
+  expectShows(rig, s, true, Colours::kFull, "field move");
+  // Same characters, new colours.
+  writeAt(s, 1, 24, "Set Up Procedure", 4, 0);
+  rig.show(s);
+  expectShows(rig, s, true, Colours::kFull, "recoloured title");
+}
+
+TEST(TerminalRender, TheCursorIsHiddenUntilTheModelShowsIt) {
+  Rig rig("xterm-256color");
+  Screen s;
+  s.clear();
+  rig.show(s);
+  EXPECT_FALSE(rig.vt.cursorVisible());
+  s.placeCursor(12, 40, true);
+  rig.show(s);
+  EXPECT_TRUE(rig.vt.cursorVisible());
+  EXPECT_EQ(rig.vt.cursorRow(), 12);
+  EXPECT_EQ(rig.vt.cursorCol(), 40);
+}
+
+TEST(TerminalRender, ControlCodesInCellsShowAsGlyphsAndNeverReachTheTerminal) {
+  // Stored codes that, sent raw, would clear the screen, retitle the window or move the cursor.
+  const std::string hostile =
+      "\x1b[2J\x1b]0;x\x1b\\\x9b"
+      "2J\x1b[H\x08\x01\x0e\x0f\x1a\x1b";
+  for (bool utf8 : {true, false}) {
+    Rig rig("xterm-256color", utf8);
+    Screen s;
+    s.clear();
+    writeAt(s, 1, 1, "sentinel");
+    writeAt(s, 10, 5, hostile);
+    const std::string& out = rig.show(s);
+    ASSERT_EQ(rig.vt.text(1, 1, 8), "sentinel") << (utf8 ? "utf-8" : "ascii");
+    EXPECT_EQ(rig.vt.bells(), 0);
+    if (utf8) {
+      expectShows(rig, s, true, Colours::kFull, "control codes");
+    } else {
+      for (char c : out) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "8-bit byte sent";
+      EXPECT_EQ(rig.vt.text(10, 5, 4), "?[2J");
+    }
+    EXPECT_EQ(rig.vt.cursorRow(), 10);
+  }
+}
+
+TEST(TerminalRender, TheRuleIsALineInUtf8AndOnTheLineDrawingSetElsewhere) {
+  Screen s;
+  s.clear();
+  writeAt(s, 2, 2, "ab");
+  s.write(std::string(10, '\xC4'));
+  s.write("cd");  // plain text again after the rule
+  {
+    Rig rig("xterm-256color", true);
+    rig.show(s);
+    EXPECT_EQ(rig.vt.ch(2, 4), U'\u2500');
+    expectShows(rig, s, true, Colours::kFull, "utf-8 rule");
+  }
+  {
+    Rig rig("xterm-256color", false);
+    const std::string& out = rig.show(s);
+    for (char c : out) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+    expectShows(rig, s, false, Colours::kFull, "line-drawing rule");
+    EXPECT_EQ(rig.vt.text(2, 14, 2), "cd");
+  }
+  {
+    TerminalCaps caps = capsFor("xterm-256color");
+    caps.acsc.clear();
+    Rig rig(caps, false);
+    rig.show(s);
+    EXPECT_EQ(rig.vt.text(2, 2, 14), "ab----------cd");
+  }
+}
+
+TEST(TerminalRender, WithoutColoursTheEditingBandIsReverseVideoAndBrightWhiteIsBold) {
+  Rig rig("vt100", false);
+  Screen s = formLike();
+  for (int c = 1; c <= 80; ++c) {
+    if (s.cell(2, c).code == 196) {  // ASCII-only comparison below
+      s.placeCursor(2, c);
+      s.setColours(6, 0);
+      s.write("-");
+    }
+  }
+  s.placeCursor(3, 55, true);
+  rig.show(s);
+  expectShows(rig, s, false, Colours::kNone, "vt100 form");
+  EXPECT_TRUE(rig.vt.cell(3, 60).reverse);
+  EXPECT_TRUE(rig.vt.cell(1, 24).bold);
+  EXPECT_FALSE(rig.vt.cell(3, 20).reverse);
+}
+
+TEST(TerminalRender, ASmallWindowShowsANoticeAndTheScreenComesBackWhole) {
+  TerminalCaps caps = capsFor("xterm-256color");
+  TerminalRenderer renderer(caps, true);
+  VtermScreen vt(20, 60);
+  Screen s = formLike();
+  std::string out;
+  renderer.render(s, 20, 60, out);
+  vt.feed(out);
+  std::string notice(TerminalRenderer::kSmallWindowNotice);
+  int col = (60 - static_cast<int>(notice.size())) / 2 + 1;
+  EXPECT_EQ(vt.text(10, col, static_cast<int>(notice.size())), notice) << vt.dump();
+  EXPECT_FALSE(vt.cursorVisible());
+  // The program goes on meanwhile.
+  s.write("42");
+  out.clear();
+  renderer.render(s, 20, 60, out);
+  EXPECT_TRUE(out.empty());
+
+  vt.resize(25, 80);
+  Rig back(caps, true);
+  out.clear();
+  renderer.invalidate();
+  renderer.render(s, 25, 80, out);
+  back.vt.feed(std::string(25 * 80, 'X'));
+  back.vt.feed(out);
+  expectShows(back, s, true, Colours::kFull, "window large enough again");
+}
+
+struct NoticeCase {
+  int rows, cols;
+  std::vector<std::string> lines;  // centred, from the middle row down
+};
+
+TEST(TerminalRender, TheNoticeSaysWhatIsNeededAndHowToLeaveAsFarAsTheWindowHoldsIt) {
+  const NoticeCase kCases[] = {
+      {23, 80, {"Window too small: 80x24 needed. Esc saves and ends."}},
+      {25, 79, {"Window too small: 80x24 needed. Esc saves and ends."}},
+      {1, 51, {"Window too small: 80x24 needed. Esc saves and ends."}},
+      {10, 40, {"Window too small: 80x24 needed.", "Esc saves and ends."}},
+      {1, 40, {"80x24 needed. Esc saves and ends."}},
+      {6, 20, {"80x24 needed.", "Esc saves and ends."}},
+      {3, 10, {"80x24 need", "Esc saves "}},
+      {1, 5, {"80x24"}},
+  };
+  for (const NoticeCase& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    TerminalRenderer renderer(capsFor("xterm-256color"), true);
+    VtermScreen vt(c.rows, c.cols);
+    vt.feed(std::string(static_cast<std::size_t>(c.rows * c.cols), 'X'));
+    std::string out;
+    renderer.render(formLike(), c.rows, c.cols, out);
+    vt.feed(out);
+    const int top = (c.rows - static_cast<int>(c.lines.size())) / 2 + 1;
+    for (int r = 1; r <= c.rows; ++r) {
+      const int i = r - top;
+      std::string want(static_cast<std::size_t>(c.cols), ' ');
+      if (i >= 0 && i < static_cast<int>(c.lines.size())) {
+        const std::string& line = c.lines[static_cast<std::size_t>(i)];
+        want.replace(static_cast<std::size_t>((c.cols - static_cast<int>(line.size())) / 2),
+                     line.size(), line);
+      }
+      EXPECT_EQ(vt.text(r), want) << "row " << r << "\n" << vt.dump();
+    }
+  }
+}
+
+// A form-like screen with something on every row, the bottom rule on row 24 and the footer
+// on row 25.
+Screen everyRow() {
+  Screen s = formLike();
+  for (int r = 4; r <= 23; ++r) writeAt(s, r, 2, "row " + std::to_string(r), 7, 0);
+  writeAt(s, 24, 2, std::string(78, '\xC4'), 6, 0);
+  writeAt(s, 25, 2, "[Esc] Menu", 7, 0);
+  writeAt(s, 25, 55, "Quillorant International", 6, 0);
+  s.setColours(0, 7);
+  s.placeCursor(3, 55, true);
+  return s;
+}
+
+TEST(TerminalRender, A24RowWindowLeavesOutTheBottomRuleAndShowsTheFooterOnItsLastRow) {
+  Rig rig(capsFor("xterm-256color"), true, 24, 80);
+  Screen s = everyRow();
+  rig.show(s);
+  expectShows(rig, s, true, Colours::kFull, "24 rows");
+  EXPECT_EQ(rig.vt.text(23, 2, 6), "row 23");
+  EXPECT_EQ(rig.vt.text(24, 55, 24), "Quillorant International") << rig.vt.dump();
+  // Row 24 changes on the screen: nothing to show.
+  writeAt(s, 24, 10, "hidden", 7, 0);
+  s.placeCursor(3, 55);
+  EXPECT_TRUE(rig.show(s).empty());
+  // A cursor on row 24 or 25 shows on the bottom row; the footer is drawn where it shows.
+  writeAt(s, 25, 2, "[Esc] Done", 15, 0);
+  s.placeCursor(24, 30);
+  rig.show(s);
+  expectShows(rig, s, true, Colours::kFull, "footer changed, cursor on row 24");
+  EXPECT_EQ(rig.vt.cursorRow(), 24);
+  EXPECT_EQ(rig.vt.text(24, 2, 10), "[Esc] Done");
+  s.placeCursor(25, 3);
+  rig.show(s);
+  EXPECT_EQ(rig.vt.cursorRow(), 24);
+  EXPECT_EQ(rig.vt.cursorCol(), 3);
+}
+
+TEST(TerminalRender, GoingBetween24And25RowsRepaintsTheWholeWindowInItsLayout) {
+  Screen s = everyRow();
+  for (bool invalidated : {true, false}) {
+    SCOPED_TRACE(invalidated ? "invalidated" : "only the size changes");
+    Rig rig(capsFor("xterm-256color"), true, 25, 80);
+    rig.show(s);
+    for (int rows : {24, 25, 24}) {
+      rig.vt.resize(rows, 80);
+      rig.vt.feed("\x1b[m\x1b[H\x1b[2J");  // whatever the emulator kept after the resize
+      if (invalidated) rig.renderer.invalidate();
+      rig.show(s);
+      expectShows(rig, s, true, Colours::kFull, std::to_string(rows) + " rows");
+      EXPECT_EQ(rig.vt.text(rows, 55, 24), "Quillorant International");
+    }
+  }
+}
+
+TEST(TerminalRender, AClippedWindowShowsWhatItHoldsOfTheScreen) {
+  Screen s = everyRow();
+  for (auto [rows, cols] : {std::pair{23, 80}, std::pair{25, 79}, std::pair{24, 60}}) {
+    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    Rig rig(capsFor("xterm-256color"), true, rows, cols);
+    rig.renderer.showClipped(true);
+    rig.show(s);
+    expectShows(rig, s, true, Colours::kFull, "clipped");
+    rig.renderer.showClipped(false);
+    rig.show(s);
+    EXPECT_NE(rig.vt.text((rows + 1) / 2).find("80x24"), std::string::npos) << rig.vt.dump();
+  }
+}
+
+struct RandomCase {
+  const char* term;
+  bool utf8;
+  int rows, cols;
+};
+
+void PrintTo(const RandomCase& c, std::ostream* os) {
+  *os << c.term << (c.utf8 ? " utf-8 " : " ascii ") << c.cols << "x" << c.rows;
+}
+
+class RandomChanges : public testing::TestWithParam<RandomCase> {};
+
+// Random writes, colours, clears and cursor moves, each presented: the emulator always shows the
+// model. Catches wrong motions, stale colours and cells the diff forgot.
+TEST_P(RandomChanges, LeaveTheTerminalShowingTheModel) {
+  const RandomCase& p = GetParam();
+  Rig rig(capsFor(p.term), p.utf8, p.rows, p.cols);
+  Colours colours = rig.renderer.caps().colors > 0 ? Colours::kFull : Colours::kNone;
+  std::mt19937 rng(20240611);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  // Codes the screen stores rather than acts on; ASCII and the rule where UTF-8 is not spoken.
+  std::string codes;
+  for (int c = 0; c < 256; ++c) {
+    bool acts = c == 7 || (c >= 9 && c <= 13) || (c >= 28 && c <= 31);
+    if (acts) continue;
+    if (!p.utf8 && !(c == 0 || (c >= 32 && c < 127) || c == 196)) continue;
+    codes += static_cast<char>(c);
+  }
+  const int kFg[] = {0, 6, 7, 15, 1, 4, 9, 14};
+  Screen s;
+  s.clear();
+  for (int step = 0; step < 300; ++step) {
+    int changes = pick(1, step % 50 == 0 ? 60 : 4);
+    for (int i = 0; i < changes; ++i) {
+      int what = pick(0, 99);
+      if (what < 2) {
+        s.setColours(kFg[pick(0, 7)], pick(0, 7));
+        s.clear();
+      } else if (what < 8) {
+        s.placeCursor(pick(1, 25), pick(1, 80), pick(0, 3) == 0);
+      } else {
+        s.placeCursor(pick(1, 25), pick(1, 80));
+        s.setColours(kFg[pick(0, 7)], pick(0, 3) == 0 ? pick(0, 7) : 0);
+        std::string text;
+        int n = pick(1, 12);
+        for (int k = 0; k < n; ++k)
+          text += codes[static_cast<std::size_t>(pick(0, static_cast<int>(codes.size()) - 1))];
+        s.write(text);
+      }
+    }
+    rig.show(s);
+    expectShows(rig, s, p.utf8, colours, std::string(p.term) + " step " + std::to_string(step));
+    if (HasFatalFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, RandomChanges,
+    testing::Values(
+        RandomCase{"xterm-256color", true, 25, 80}, RandomCase{"xterm-256color", false, 25, 80},
+        RandomCase{"xterm-256color", true, 30, 100}, RandomCase{"xterm-256color", true, 24, 80},
+        RandomCase{"xterm-256color", true, 24, 100}, RandomCase{"xterm", false, 25, 80},
+        RandomCase{"screen-256color", true, 24, 80}, RandomCase{"screen-256color", true, 30, 100},
+        RandomCase{"vt100", false, 24, 80}, RandomCase{"screen-256color", true, 25, 80},
+        RandomCase{"linux", true, 25, 80}, RandomCase{"vt100", false, 25, 80},
+        RandomCase{"no-such-terminal", true, 25, 80}),
+    [](const auto& info) {
+      std::string name = info.param.term;
+      for (char& c : name)
+        if (c == '-') c = '_';
+      name += info.param.utf8 ? "_utf8" : "_ascii";
+      return name + "_" + std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
+    });
+
+}  // namespace
