@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_backend.h"
+#include "testkit/scripted_backend.h"
 #include "console/text_console.h"
 #include "setup/config_file.h"
 #include "setup/field_loop.h"

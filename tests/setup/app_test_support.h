@@ -8,7 +8,7 @@
 #include "console/console_backend.h"
 #include "console/key_string.h"
 #include "console/screen.h"
-#include "console/scripted_backend.h"
+#include "testkit/scripted_backend.h"
 
 namespace keys {
 inline const KeyString esc = key::character(key::kEsc);

@@ -1,4 +1,4 @@
-#include "console/scripted_backend.h"
+#include "testkit/scripted_backend.h"
 
 #include <gtest/gtest.h>
 

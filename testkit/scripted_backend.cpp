@@ -1,4 +1,4 @@
-#include "console/scripted_backend.h"
+#include "testkit/scripted_backend.h"
 
 ScriptedBackend::ScriptedBackend(const std::vector<KeyString>& keys) {
   for (const KeyString& k : keys) addKey(k);
