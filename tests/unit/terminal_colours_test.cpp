@@ -1,4 +1,4 @@
-#include "console/terminal/colours.h"
+#include "console/terminal/pen.h"
 
 #include <gtest/gtest.h>
 
