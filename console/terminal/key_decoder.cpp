@@ -6,6 +6,7 @@
 
 #include "console/cp437.h"
 #include "console/key_codes.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -177,48 +178,6 @@ KeyString interpret(char intro, std::string_view params, unsigned char final) {
   return key::unknown();
 }
 
-enum class Utf8 { kValid, kIncomplete, kInvalid };
-
-struct Utf8Char {
-  Utf8 status;
-  std::size_t length;  // bytes the character or the invalid run takes
-  char32_t c = 0;
-};
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF. An invalid run is the
-// longest start of a character that was valid so far, or one byte.
-Utf8Char decodeUtf8(std::string_view s) {
-  auto b0 = static_cast<unsigned char>(s[0]);
-  std::size_t need = 0;
-  char32_t c = 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 2;
-    c = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 3;
-    c = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 4;
-    c = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return {Utf8::kInvalid, 1};
-  }
-  for (std::size_t i = 1; i < need; ++i) {
-    if (i >= s.size()) return {Utf8::kIncomplete, s.size()};
-    auto b = static_cast<unsigned char>(s[i]);
-    if (b < lo || b > hi) return {Utf8::kInvalid, i};
-    lo = 0x80;
-    hi = 0xBF;
-    c = (c << 6) | (b & 0x3F);
-  }
-  return {Utf8::kValid, need, c};
-}
-
 // One key read from the front of the pending bytes.
 struct Step {
   std::size_t used = 0;  // 0: what is there may still grow into a key; wait for more
@@ -264,8 +223,8 @@ struct Reader {
   // arrow glyph would act as Esc.
   Step text(std::string_view s) const {
     Utf8Char u = decodeUtf8(s);
-    if (u.status == Utf8::kIncomplete) return timedOut ? take(s.size(), {}) : Step{};
-    if (u.status == Utf8::kInvalid) return take(u.length, {});
+    if (u.status == Utf8Status::kIncomplete) return timedOut ? take(s.size(), {}) : Step{};
+    if (u.status == Utf8Status::kInvalid) return take(u.length, {});
     int code = unicodeToCp437(u.c);
     if (code < 32 || code == 127) return take(u.length, key::unknown());
     return take(u.length, key::character(static_cast<unsigned char>(code)));
