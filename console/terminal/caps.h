@@ -48,6 +48,10 @@ TerminalCaps builtinTerminalCaps();
 // cursor, as TERM=dumb). Writes nothing to the terminal.
 bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot);
 
+// The sequences terminfo names for this $TERM's keys. `lookup` returns a capability's string, or
+// null (or (char*)-1) when the terminal has none.
+std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* capName));
+
 // A parameterised capability expanded, with padding removed; empty when `cap` is.
 std::string expandCap(const std::string& cap, int p1, int p2 = 0);
 

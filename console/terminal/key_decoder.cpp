@@ -92,32 +92,12 @@ const Forms* letterKey(unsigned char final) {
 // The numeric keypad in application mode (ESC O p is 0, ESC O M is Enter).
 KeyString keypadKey(unsigned char final) {
   if (final >= 'p' && final <= 'y') return key::character('0' + (final - 'p'));
-  switch (final) {
-    case 'M':
-      return key::character(key::kEnter);
-    case 'j':
-      return key::character('*');
-    case 'k':
-      return key::character('+');
-    case 'l':
-      return key::character(',');
-    case 'm':
-      return key::character('-');
-    case 'n':
-      return key::character('.');
-    case 'o':
-      return key::character('/');
-    case 'X':
-      return key::character('=');
-    default:
-      return {};
-  }
-}
-
-// ESC O and a final byte of the application keypad.
-bool isKeypadForm(std::string_view s) {
-  return s.size() == 3 && static_cast<unsigned char>(s[0]) == kEscByte && s[1] == 'O' &&
-         !keypadKey(static_cast<unsigned char>(s[2])).empty();
+  if (final == 'M') return key::character(key::kEnter);
+  // The operator keys * + , - . / and the = of some keypads.
+  static constexpr std::string_view kFinals = "jklmnoX";
+  static constexpr std::string_view kTyped = "*+,-./=";
+  std::size_t at = kFinals.find(static_cast<char>(final));
+  return at == std::string_view::npos ? KeyString() : key::character(kTyped[at]);
 }
 
 // Numbers of a control sequence; nullopt when it holds anything but digits and ';'.
@@ -315,68 +295,9 @@ struct Reader {
 
 }  // namespace
 
-std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* capName)) {
-  struct Cap {
-    const char* name;
-    unsigned char scan;
-  };
-  static constexpr Cap kCaps[] = {
-      {"kcuu1", 72},
-      {"kcud1", 80},
-      {"kcub1", 75},
-      {"kcuf1", 77},
-      {"khome", 71},
-      {"kend", 79},
-      {"kich1", 82},
-      {"kdch1", 83},
-      {"kpp", 73},
-      {"knp", 81},
-      {"kcbt", 15},
-      // Shift with the editing keys gives the plain key's code on a PC.
-      {"kLFT", 75},
-      {"kRIT", 77},
-      {"kHOM", 71},
-      {"kEND", 79},
-      {"kIC", 82},
-      {"kDC", 83},
-      {"kPRV", 73},
-      {"kNXT", 81},
-      {"kf1", 59},
-      {"kf2", 60},
-      {"kf3", 61},
-      {"kf4", 62},
-      {"kf5", 63},
-      {"kf6", 64},
-      {"kf7", 65},
-      {"kf8", 66},
-      {"kf9", 67},
-      {"kf10", 68},
-      {"kf11", 133},
-      {"kf12", 134},
-  };
-  // The keypad's corners and centre, as printed on them. Many entries describe a VT100's keypad
-  // here, where the corners are digit keys in application mode (xterm's ka1 is ESC O w, its
-  // keypad 7): those sequences stay the digits they are.
-  static constexpr Cap kKeypadCorners[] = {
-      {"ka1", key::scan::kHome}, {"ka3", key::scan::kPgUp}, {"kb2", key::scan::kCentre},
-      {"kc1", key::scan::kEnd},  {"kc3", key::scan::kPgDn},
-  };
-  std::vector<KeySequence> out;
-  auto add = [&](const char* name, KeyString k) {
-    const char* s = lookup(name);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1) || *s == '\0') return;
-    out.push_back({s, std::move(k)});
-  };
-  for (const Cap& c : kCaps) add(c.name, key::extended(c.scan));
-  for (const Cap& c : kKeypadCorners) {
-    const char* s = lookup(c.name);
-    if (s != nullptr && s != reinterpret_cast<const char*>(-1) && !isKeypadForm(s)) {
-      add(c.name, key::extended(c.scan));
-    }
-  }
-  add("kbs", key::character(key::kBackspace));
-  add("kent", key::character(key::kEnter));
-  return out;
+bool isKeypadSequence(std::string_view s) {
+  return s.size() == 3 && static_cast<unsigned char>(s[0]) == kEscByte && s[1] == 'O' &&
+         !keypadKey(static_cast<unsigned char>(s[2])).empty();
 }
 
 KeyDecoder::KeyDecoder(std::vector<KeySequence> terminalKeys, bool utf8, PasteMarkers paste)
