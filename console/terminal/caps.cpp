@@ -244,7 +244,6 @@ std::string expandCap(const std::string& cap, int p1, int p2) {
 
 TerminalCaps builtinTerminalCaps() {
   TerminalCaps c = capsFrom({builtinString, builtinNumber, builtinFlag});
-  c.name = "ansi (built-in)";
   c.builtin = true;
   return c;
 }
@@ -261,7 +260,6 @@ bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot)
   if (setupterm(term, 2, &status) != OK) {
     // Not in the database (status 0) or no database at all (-1): the built-in capabilities.
     caps = builtinTerminalCaps();
-    caps.name = std::string(term) + " (unknown; built-in ansi)";
     return true;
   }
   TerminalCaps c = capsFrom({terminfoString, terminfoNumber, terminfoFlag});
@@ -271,7 +269,6 @@ bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot)
     whyNot = std::string("terminal type '") + term + "' cannot position the cursor";
     return false;
   }
-  c.name = term;
   caps = std::move(c);
   return true;
 }

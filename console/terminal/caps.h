@@ -10,7 +10,6 @@
 #include "console/terminal/key_decoder.h"
 
 struct TerminalCaps {
-  std::string name;
   bool builtin = false;  // $TERM was unknown; these are the built-in ANSI capabilities
 
   // Plain strings, padding removed; empty when the terminal lacks the capability.
