@@ -27,30 +27,22 @@ std::optional<Mods> xtermMods(int param) {
   return Mods{(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
 }
 
+// The key of ESC [ n ~ (with its modifiers in `m`), or null.
 const Forms* tildeKey(int n, Mods& m) {
-  switch (n) {
-    case 1:
-    case 7:
-      return &forms::kHome;
-    case 2:
-      return &forms::kIns;
-    case 3:
-      return &forms::kDel;
-    case 4:
-    case 8:
-      return &forms::kEnd;
-    case 5:
-      return &forms::kPgUp;
-    case 6:
-      return &forms::kPgDn;
-    case 23:
-    case 24:
-      return &forms::kFunction[n - 13];
-    default:
-      break;
+  struct Number {
+    int n;
+    const Forms* forms;
+  };
+  static constexpr Number kNumbers[] = {
+      {1, &forms::kHome}, {7, &forms::kHome}, {2, &forms::kIns},  {3, &forms::kDel},
+      {4, &forms::kEnd},  {8, &forms::kEnd},  {5, &forms::kPgUp}, {6, &forms::kPgDn},
+  };
+  for (const Number& k : kNumbers) {
+    if (k.n == n) return k.forms;
   }
   if (n >= 11 && n <= 15) return &forms::kFunction[n - 11];
   if (n >= 17 && n <= 21) return &forms::kFunction[n - 12];
+  if (n == 23 || n == 24) return &forms::kFunction[n - 13];
   // The Linux console and rxvt send Shift-F3..Shift-F10 as their F13..F20.
   static constexpr int kShifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
   for (int i = 0; i < 8; ++i) {
@@ -62,31 +54,22 @@ const Forms* tildeKey(int n, Mods& m) {
   return nullptr;
 }
 
+// The key of ESC [ and a final letter, or null.
 const Forms* letterKey(unsigned char final) {
-  switch (final) {
-    case 'A':
-      return &forms::kUp;
-    case 'B':
-      return &forms::kDown;
-    case 'C':
-      return &forms::kRight;
-    case 'D':
-      return &forms::kLeft;
-    case 'H':
-      return &forms::kHome;
-    case 'F':
-      return &forms::kEnd;
-    case 'E':  // xterm
-    case 'G':  // the Linux console
-      return &forms::kCentre;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return &forms::kFunction[final - 'P'];
-    default:
-      return nullptr;
+  struct Letter {
+    unsigned char final;
+    const Forms* forms;
+  };
+  static constexpr Letter kLetters[] = {
+      {'A', &forms::kUp},     {'B', &forms::kDown}, {'C', &forms::kRight},  {'D', &forms::kLeft},
+      {'H', &forms::kHome},   {'F', &forms::kEnd},  {'E', &forms::kCentre},  // xterm
+      {'G', &forms::kCentre},                                                // the Linux console
+  };
+  for (const Letter& k : kLetters) {
+    if (k.final == final) return k.forms;
   }
+  if (final >= 'P' && final <= 'S') return &forms::kFunction[final - 'P'];
+  return nullptr;
 }
 
 // The numeric keypad in application mode (ESC O p is 0, ESC O M is Enter).
