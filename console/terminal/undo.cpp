@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 #include "console/terminal/modes.h"
@@ -17,7 +16,7 @@ struct Bytes {
 
   void set(std::string_view s) {
     size = std::min(s.size(), sizeof data);
-    std::memcpy(data, s.data(), size);
+    s.copy(data, size);
   }
   std::string_view view() const { return {data, size}; }
 };
