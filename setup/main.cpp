@@ -1,11 +1,10 @@
-#include <signal.h>
-
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "console/terminal/backend.h"
+#include "console/terminal/signals.h"
 #include "console/text_console.h"
 #include "setup/program.h"
 
@@ -55,37 +54,22 @@ std::optional<int> answerArguments(int argc, char** argv) {
   return 0;
 }
 
-// The terminal went away: end as its hang-up signal ends a program, also where SIGHUP was
-// ignored (under nohup), so the parent sees why.
-void endByHangUp() {
-  struct sigaction sa {};
-  sa.sa_handler = SIG_DFL;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGHUP, &sa, nullptr);
-  sigset_t hup;
-  sigemptyset(&hup);
-  sigaddset(&hup, SIGHUP);
-  sigprocmask(SIG_UNBLOCK, &hup, nullptr);
-  raise(SIGHUP);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (const auto status = answerArguments(argc, argv)) return *status;
   TerminalBackend terminal;
   std::string whyNot;
-  if (!terminal.open(whyNot)) {
+  if (!terminal.open(whyNot) || !terminal.start(whyNot)) {
     std::fprintf(stderr, "setup: %s\n", whyNot.c_str());
     return 1;
   }
-  terminal.start();
   TextConsole console(terminal);
   const RunEnd end = runSetup(console);
   console.present();
   terminal.stop();
   if (end == RunEnd::KeyboardGone) {
-    endByHangUp();
+    endByHangUp();  // the terminal went away
     return 1;
   }
   return 0;

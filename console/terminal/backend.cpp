@@ -12,6 +12,7 @@
 
 #include "console/terminal/modes.h"
 #include "console/terminal/signals.h"
+#include "console/terminal/undo.h"
 
 namespace {
 
@@ -76,23 +77,36 @@ bool TerminalBackend::open(std::string& whyNot) {
   return true;
 }
 
-void TerminalBackend::start() {
-  if (started_ || !renderer_) return;
-  readModes(kIn, saved_);                                        // modes to give back
-  startTerminalSignals({kIn, kOut, saved_, restoreSequence()});  // handlers
-  applyModes(kIn, rawModes(saved_));                             // raw keyboard
+bool TerminalBackend::start(std::string& whyNot) {
+  if (started_) return true;
+  if (!renderer_) {
+    whyNot = "the terminal was not opened";
+    return false;
+  }
+  termios saved{};
+  if (!readModes(kIn, saved)) {
+    whyNot = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    return false;
+  }
+  // Each step turned on is undone by stop, by a signal that ends the process and by a crash,
+  // the last first; a stop by SIGTSTP undoes them too and takeEvents turns them on again.
+  const TerminalCaps& caps = renderer_->caps();
+  startTerminalSignals();
+  addLineModesStep(kIn, rawModes(saved), saved);
+  addBytesStep(kOut, keyboardModesOn(caps), keyboardModesOff(caps));  // keypad and paste
+  // The renderer's attributes, cursor and character set come on with its frames.
+  addBytesStep(kOut, {}, renderer_->restoreSequence());
   renderer_->invalidate();  // the first present clears and hides the cursor
   updateSize();
   started_ = true;
-  send(keyboardModesOn(renderer_->caps()));  // keypad and paste
+  return true;
 }
 
 void TerminalBackend::stop() {
   if (!started_) return;
   started_ = false;
-  send(restoreSequence());  // attributes reset, cursor shown, keypad and paste off
-  applyModes(kIn, saved_);  // keyboard as it was
-  stopTerminalSignals();    // handlers as they were
+  // The terminal as it was, keeping what it shows; no bytes once it is gone.
+  undoTerminalSteps(UndoWay::kStop, hungUp_);
 }
 
 KeyString TerminalBackend::nextKey(const Screen& screen) {
@@ -182,10 +196,7 @@ bool TerminalBackend::readOnce() {
 void TerminalBackend::takeEvents() {
   TerminalEvents e = takeTerminalEvents();
   if (!e.resized && !e.resumed) return;
-  if (e.resumed) {
-    applyModes(kIn, rawModes(saved_));
-    send(keyboardModesOn(renderer_->caps()));
-  }
+  if (e.resumed) redoTerminalSteps();
   updateSize();
   renderer_->invalidate();
   if (screen_ != nullptr) {
@@ -229,27 +240,8 @@ void TerminalBackend::updateSize() {
   cols_ = pick(ws.ws_col, "COLUMNS", caps.entryCols, Screen::kCols);
 }
 
-std::string TerminalBackend::restoreSequence() const {
-  return renderer_->restoreSequence() + keyboardModesOff(renderer_->caps());
-}
-
 void TerminalBackend::send(const std::string& bytes) {
   if (bytes.empty() || hungUp_) return;
   TerminalSignalHold hold;  // a signal's restore must not land inside a sequence
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = write(kOut, p, left);
-    if (n > 0) {
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd fd{kOut, POLLOUT, 0};
-      poll(&fd, 1, -1);
-    } else {
-      return;
-    }
-  }
+  writeAll(kOut, bytes, true);
 }

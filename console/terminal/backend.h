@@ -2,8 +2,6 @@
 // The console on the real terminal the program runs on: the screen is shown through terminfo on
 // standard output, keys are read raw from standard input.
 
-#include <termios.h>
-
 #include <deque>
 #include <memory>
 #include <string>
@@ -22,8 +20,10 @@ class TerminalBackend final : public ConsoleBackend {
   // Checks that standard input and output are a terminal that can show the screen, and reads its
   // capabilities. On failure returns false with a one-line reason; nothing was written or changed.
   bool open(std::string& whyNot);
-  // Takes the terminal: raw keyboard, signal handlers. The first present clears the screen.
-  void start();
+  // After a successful open, takes the terminal: signal handlers, raw keyboard, keypad and paste
+  // modes. The first present clears the screen. On failure returns false with a one-line reason;
+  // nothing was changed.
+  bool start(std::string& whyNot);
   // Gives the terminal back as it was, keeping what is shown and where the cursor stands.
   void stop();
 
@@ -42,8 +42,6 @@ class TerminalBackend final : public ConsoleBackend {
   void ring();
   void updateSize();
   void send(const std::string& bytes);
-  // What gives the terminal back on every way out: its look and its keyboard modes.
-  std::string restoreSequence() const;
 
   static constexpr int kIn = 0;
   static constexpr int kOut = 1;
@@ -51,7 +49,6 @@ class TerminalBackend final : public ConsoleBackend {
   std::unique_ptr<KeyDecoder> decoder_;
   std::deque<KeyString> keys_;
   const Screen* screen_ = nullptr;  // the screen last shown, repainted after a signal
-  termios saved_{};
   bool started_ = false;
   bool hungUp_ = false;
   int rows_ = Screen::kRows;

@@ -157,6 +157,69 @@ TerminalCaps capsFrom(const CapSource& src) {
 
 }  // namespace
 
+std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* capName)) {
+  namespace scan = key::scan;
+  struct Cap {
+    const char* name;
+    unsigned char scan;
+  };
+  static constexpr Cap kCaps[] = {
+      {"kcuu1", scan::kUp},
+      {"kcud1", scan::kDown},
+      {"kcub1", scan::kLeft},
+      {"kcuf1", scan::kRight},
+      {"khome", scan::kHome},
+      {"kend", scan::kEnd},
+      {"kich1", scan::kIns},
+      {"kdch1", scan::kDel},
+      {"kpp", scan::kPgUp},
+      {"knp", scan::kPgDn},
+      {"kcbt", scan::kShiftTab},
+      // Shift with the editing keys gives the plain key's code on a PC.
+      {"kLFT", scan::kLeft},
+      {"kRIT", scan::kRight},
+      {"kHOM", scan::kHome},
+      {"kEND", scan::kEnd},
+      {"kIC", scan::kIns},
+      {"kDC", scan::kDel},
+      {"kPRV", scan::kPgUp},
+      {"kNXT", scan::kPgDn},
+      {"kf1", scan::kF1},
+      {"kf2", scan::kF1 + 1},
+      {"kf3", scan::kF1 + 2},
+      {"kf4", scan::kF1 + 3},
+      {"kf5", scan::kF1 + 4},
+      {"kf6", scan::kF1 + 5},
+      {"kf7", scan::kF1 + 6},
+      {"kf8", scan::kF1 + 7},
+      {"kf9", scan::kF1 + 8},
+      {"kf10", scan::kF1 + 9},
+      {"kf11", scan::kF11},
+      {"kf12", scan::kF12},
+  };
+  // The keypad's corners and centre, as printed on them. Many entries describe a VT100's keypad
+  // here, where the corners are digit keys in application mode (xterm's ka1 is ESC O w, its
+  // keypad 7): those sequences stay the digits they are.
+  static constexpr Cap kKeypadCorners[] = {
+      {"ka1", scan::kHome}, {"ka3", scan::kPgUp}, {"kb2", scan::kCentre},
+      {"kc1", scan::kEnd},  {"kc3", scan::kPgDn},
+  };
+  std::vector<KeySequence> out;
+  auto add = [&](const char* name, KeyString k) {
+    const char* s = validString(lookup(name));
+    if (s == nullptr || *s == '\0') return;
+    out.push_back({s, std::move(k)});
+  };
+  for (const Cap& c : kCaps) add(c.name, key::extended(c.scan));
+  for (const Cap& c : kKeypadCorners) {
+    const char* s = validString(lookup(c.name));
+    if (s != nullptr && !isKeypadSequence(s)) add(c.name, key::extended(c.scan));
+  }
+  add("kbs", key::character(key::kBackspace));
+  add("kent", key::character(key::kEnter));
+  return out;
+}
+
 std::string withoutPadding(const char* s) {
   std::string out;
   if (s == nullptr) return out;
@@ -181,7 +244,6 @@ std::string expandCap(const std::string& cap, int p1, int p2) {
 
 TerminalCaps builtinTerminalCaps() {
   TerminalCaps c = capsFrom({builtinString, builtinNumber, builtinFlag});
-  c.name = "ansi (built-in)";
   c.builtin = true;
   return c;
 }
@@ -198,7 +260,6 @@ bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot)
   if (setupterm(term, 2, &status) != OK) {
     // Not in the database (status 0) or no database at all (-1): the built-in capabilities.
     caps = builtinTerminalCaps();
-    caps.name = std::string(term) + " (unknown; built-in ansi)";
     return true;
   }
   TerminalCaps c = capsFrom({terminfoString, terminfoNumber, terminfoFlag});
@@ -208,7 +269,6 @@ bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot)
     whyNot = std::string("terminal type '") + term + "' cannot position the cursor";
     return false;
   }
-  c.name = term;
   caps = std::move(c);
   return true;
 }

@@ -2,13 +2,14 @@
 // What this terminal can do, read once from terminfo for $TERM, with built-in ANSI/xterm
 // capabilities for a terminal type terminfo does not know.
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/terminal/key_decoder.h"
 
 struct TerminalCaps {
-  std::string name;
   bool builtin = false;  // $TERM was unknown; these are the built-in ANSI capabilities
 
   // Plain strings, padding removed; empty when the terminal lacks the capability.
@@ -46,8 +47,29 @@ TerminalCaps builtinTerminalCaps();
 // cursor, as TERM=dumb). Writes nothing to the terminal.
 bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot);
 
+// The sequences terminfo names for this $TERM's keys. `lookup` returns a capability's string, or
+// null (or (char*)-1) when the terminal has none.
+std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* capName));
+
 // A parameterised capability expanded, with padding removed; empty when `cap` is.
 std::string expandCap(const std::string& cap, int p1, int p2 = 0);
+
+// A parameterised capability and its expansions, each made when it is first needed.
+class ExpandedCap {
+ public:
+  ExpandedCap(std::string cap, std::size_t slots) : cap_(std::move(cap)), cache_(slots) {}
+  bool empty() const { return cap_.empty(); }
+  // The capability expanded with `p1`, `p2`, kept in `slot` (below the number of slots).
+  const std::string& at(std::size_t slot, int p1, int p2 = 0) {
+    std::string& s = cache_[slot];
+    if (s.empty()) s = expandCap(cap_, p1, p2);
+    return s;
+  }
+
+ private:
+  std::string cap_;
+  std::vector<std::string> cache_;
+};
 
 // `s` without terminfo padding specifications ("$<5>", "$<100/>").
 std::string withoutPadding(const char* s);

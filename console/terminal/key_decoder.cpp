@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "console/cp437.h"
+#include "console/key_codes.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -12,50 +14,10 @@ constexpr unsigned char kEscByte = 0x1b;
 // Parameter bytes after ESC [ or ESC O: no key sends more; anything longer is noise.
 constexpr std::size_t kMaxParameters = 16;
 
-KeyString unknownKey() {
-  return key::extended(key::scan::kUnknown);
-}
-
-// The PC codes of one key alone and with each modifier. The PC gives Shift with a cursor key the
-// plain key's code; with several modifiers, Alt wins over Ctrl, and Ctrl over Shift.
-struct Forms {
-  unsigned char plain, shift, ctrl, alt;
-};
-
-constexpr Forms kUp{72, 72, 141, 152};
-constexpr Forms kDown{80, 80, 145, 160};
-constexpr Forms kRight{77, 77, 116, 157};
-constexpr Forms kLeft{75, 75, 115, 155};
-constexpr Forms kHome{71, 71, 119, 151};
-constexpr Forms kEnd{79, 79, 117, 159};
-constexpr Forms kIns{82, 82, 146, 162};
-constexpr Forms kDel{83, 83, 147, 163};
-constexpr Forms kPgUp{73, 73, 132, 153};
-constexpr Forms kPgDn{81, 81, 118, 161};
-// Alt with the keypad's keys composes a code on the PC, so Alt-5 has no key of its own.
-constexpr Forms kCentre{76, 76, 143, key::scan::kUnknown};
-
-constexpr std::array<Forms, 12> kFunctionKeys = [] {
-  std::array<Forms, 12> f{};
-  for (unsigned char i = 0; i < 10; ++i) {
-    f[i] = {static_cast<unsigned char>(59 + i), static_cast<unsigned char>(84 + i),
-            static_cast<unsigned char>(94 + i), static_cast<unsigned char>(104 + i)};
-  }
-  f[10] = {133, 135, 137, 139};
-  f[11] = {134, 136, 138, 140};
-  return f;
-}();
-
-constexpr std::array<const Forms*, 11> kEditingKeys = {
-    &kUp, &kDown, &kRight, &kLeft, &kHome, &kEnd, &kIns, &kDel, &kPgUp, &kPgDn, &kCentre};
-
-struct Mods {
-  bool shift = false, alt = false, ctrl = false;
-};
-
-KeyString withMods(const Forms& f, Mods m) {
-  return key::extended(m.alt ? f.alt : m.ctrl ? f.ctrl : m.shift ? f.shift : f.plain);
-}
+using key::Forms;
+using key::Mods;
+using key::withMods;
+namespace forms = key::forms;
 
 // xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8 (taken as Alt).
 std::optional<Mods> xtermMods(int param) {
@@ -65,162 +27,60 @@ std::optional<Mods> xtermMods(int param) {
   return Mods{(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
 }
 
-// The Alt form of a key already decoded, for a sequence with an ESC in front of it.
-KeyString altOf(const KeyString& k) {
-  if (!key::isExtended(k)) return unknownKey();
-  const unsigned char code = key::scanCode(k);
-  auto has = [code](const Forms& f) {
-    return code == f.plain || code == f.shift || code == f.ctrl || code == f.alt;
-  };
-  for (const Forms* f : kEditingKeys) {
-    if (has(*f)) return key::extended(f->alt);
-  }
-  for (const Forms& f : kFunctionKeys) {
-    if (has(f)) return key::extended(f.alt);
-  }
-  return unknownKey();
-}
-
-// Alt with a key that gives a character, as the PC reports it.
-KeyString altKey(unsigned char c) {
-  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr unsigned char kRowStart[] = {16, 30, 44};
-  if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-  for (int r = 0; r < 3; ++r) {
-    std::size_t at = kRows[r].find(static_cast<char>(c));
-    if (at != std::string_view::npos) return key::extended(kRowStart[r] + at);
-  }
-  if (c >= '1' && c <= '9') return key::extended(key::scan::kAlt1 + (c - '1'));
-  switch (c) {
-    case '0':
-      return key::extended(129);
-    case '-':
-      return key::extended(130);
-    case '=':
-      return key::extended(131);
-    case '[':
-      return key::extended(26);
-    case ']':
-      return key::extended(27);
-    case ';':
-      return key::extended(39);
-    case '\'':
-      return key::extended(40);
-    case '`':
-      return key::extended(41);
-    case '\\':
-      return key::extended(43);
-    case ',':
-      return key::extended(51);
-    case '.':
-      return key::extended(52);
-    case '/':
-      return key::extended(53);
-    case 8:
-    case 127:
-      return key::extended(14);  // Alt-Backspace
-    case 9:
-      return key::extended(165);  // Alt-Tab
-    case 13:
-      return key::extended(28);  // Alt-Enter
-    case ' ':
-      return key::character(' ');
-    default:
-      return unknownKey();
-  }
-}
-
+// The key of ESC [ n ~ (with its modifiers in `m`), or null.
 const Forms* tildeKey(int n, Mods& m) {
-  switch (n) {
-    case 1:
-    case 7:
-      return &kHome;
-    case 2:
-      return &kIns;
-    case 3:
-      return &kDel;
-    case 4:
-    case 8:
-      return &kEnd;
-    case 5:
-      return &kPgUp;
-    case 6:
-      return &kPgDn;
-    case 23:
-    case 24:
-      return &kFunctionKeys[n - 13];
-    default:
-      break;
+  struct Number {
+    int n;
+    const Forms* forms;
+  };
+  static constexpr Number kNumbers[] = {
+      {1, &forms::kHome}, {7, &forms::kHome}, {2, &forms::kIns},  {3, &forms::kDel},
+      {4, &forms::kEnd},  {8, &forms::kEnd},  {5, &forms::kPgUp}, {6, &forms::kPgDn},
+  };
+  for (const Number& k : kNumbers) {
+    if (k.n == n) return k.forms;
   }
-  if (n >= 11 && n <= 15) return &kFunctionKeys[n - 11];
-  if (n >= 17 && n <= 21) return &kFunctionKeys[n - 12];
+  if (n >= 11 && n <= 15) return &forms::kFunction[n - 11];
+  if (n >= 17 && n <= 21) return &forms::kFunction[n - 12];
+  if (n == 23 || n == 24) return &forms::kFunction[n - 13];
   // The Linux console and rxvt send Shift-F3..Shift-F10 as their F13..F20.
   static constexpr int kShifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
   for (int i = 0; i < 8; ++i) {
     if (n == kShifted[i]) {
       m.shift = true;
-      return &kFunctionKeys[2 + i];
+      return &forms::kFunction[2 + i];
     }
   }
   return nullptr;
 }
 
+// The key of ESC [ and a final letter, or null.
 const Forms* letterKey(unsigned char final) {
-  switch (final) {
-    case 'A':
-      return &kUp;
-    case 'B':
-      return &kDown;
-    case 'C':
-      return &kRight;
-    case 'D':
-      return &kLeft;
-    case 'H':
-      return &kHome;
-    case 'F':
-      return &kEnd;
-    case 'E':  // xterm
-    case 'G':  // the Linux console
-      return &kCentre;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return &kFunctionKeys[final - 'P'];
-    default:
-      return nullptr;
+  struct Letter {
+    unsigned char final;
+    const Forms* forms;
+  };
+  static constexpr Letter kLetters[] = {
+      {'A', &forms::kUp},     {'B', &forms::kDown}, {'C', &forms::kRight},  {'D', &forms::kLeft},
+      {'H', &forms::kHome},   {'F', &forms::kEnd},  {'E', &forms::kCentre},  // xterm
+      {'G', &forms::kCentre},                                                // the Linux console
+  };
+  for (const Letter& k : kLetters) {
+    if (k.final == final) return k.forms;
   }
+  if (final >= 'P' && final <= 'S') return &forms::kFunction[final - 'P'];
+  return nullptr;
 }
 
 // The numeric keypad in application mode (ESC O p is 0, ESC O M is Enter).
 KeyString keypadKey(unsigned char final) {
   if (final >= 'p' && final <= 'y') return key::character('0' + (final - 'p'));
-  switch (final) {
-    case 'M':
-      return key::character(key::kEnter);
-    case 'j':
-      return key::character('*');
-    case 'k':
-      return key::character('+');
-    case 'l':
-      return key::character(',');
-    case 'm':
-      return key::character('-');
-    case 'n':
-      return key::character('.');
-    case 'o':
-      return key::character('/');
-    case 'X':
-      return key::character('=');
-    default:
-      return {};
-  }
-}
-
-// ESC O and a final byte of the application keypad.
-bool isKeypadForm(std::string_view s) {
-  return s.size() == 3 && static_cast<unsigned char>(s[0]) == kEscByte && s[1] == 'O' &&
-         !keypadKey(static_cast<unsigned char>(s[2])).empty();
+  if (final == 'M') return key::character(key::kEnter);
+  // The operator keys * + , - . / and the = of some keypads.
+  static constexpr std::string_view kFinals = "jklmnoX";
+  static constexpr std::string_view kTyped = "*+,-./=";
+  std::size_t at = kFinals.find(static_cast<char>(final));
+  return at == std::string_view::npos ? KeyString() : key::character(kTyped[at]);
 }
 
 // Numbers of a control sequence; nullopt when it holds anything but digits and ';'.
@@ -245,7 +105,7 @@ std::optional<std::vector<int>> numbers(std::string_view params) {
 // The key of a complete ESC [ or ESC O sequence with these parameters and final byte.
 KeyString interpret(char intro, std::string_view params, unsigned char final) {
   std::optional<std::vector<int>> p = numbers(params);
-  if (!p) return unknownKey();
+  if (!p) return key::unknown();
   const std::size_t n = p->size();
   if (n == 0) {
     if (intro == 'O') {
@@ -261,66 +121,24 @@ KeyString interpret(char intro, std::string_view params, unsigned char final) {
     // ESC [ 1;5D; older forms put the modifier first: ESC O 5D.
     int mod = n == 0 ? 1 : n == 1 ? (*p)[0] : (*p)[0] <= 1 && n == 2 ? (*p)[1] : -1;
     std::optional<Mods> m = xtermMods(mod);
-    return m ? withMods(*f, *m) : unknownKey();
+    return m ? withMods(*f, *m) : key::unknown();
   }
   if (intro == '[' && final == 'Z' && n == 2 && (*p)[0] <= 1) {
     std::optional<Mods> m = xtermMods((*p)[1]);
     if (m && !m->alt && !m->ctrl) return key::extended(key::scan::kShiftTab);
-    return unknownKey();
+    return key::unknown();
   }
   if (intro == '[' && n >= 1 && n <= 2 &&
       (final == '~' || final == '^' || final == '$' || final == '@')) {
     std::optional<Mods> m = xtermMods(n == 2 ? (*p)[1] : 1);
-    if (!m) return unknownKey();
+    if (!m) return key::unknown();
     // rxvt marks Shift with '$', Ctrl with '^', both with '@'.
     if (final == '$' || final == '@') m->shift = true;
     if (final == '^' || final == '@') m->ctrl = true;
     const Forms* f = tildeKey((*p)[0], *m);
-    return f ? withMods(*f, *m) : unknownKey();
+    return f ? withMods(*f, *m) : key::unknown();
   }
-  return unknownKey();
-}
-
-enum class Utf8 { kValid, kIncomplete, kInvalid };
-
-struct Utf8Char {
-  Utf8 status;
-  std::size_t length;  // bytes the character or the invalid run takes
-  char32_t c = 0;
-};
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF. An invalid run is the
-// longest start of a character that was valid so far, or one byte.
-Utf8Char decodeUtf8(std::string_view s) {
-  auto b0 = static_cast<unsigned char>(s[0]);
-  std::size_t need = 0;
-  char32_t c = 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 2;
-    c = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 3;
-    c = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 4;
-    c = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return {Utf8::kInvalid, 1};
-  }
-  for (std::size_t i = 1; i < need; ++i) {
-    if (i >= s.size()) return {Utf8::kIncomplete, s.size()};
-    auto b = static_cast<unsigned char>(s[i]);
-    if (b < lo || b > hi) return {Utf8::kInvalid, i};
-    lo = 0x80;
-    hi = 0xBF;
-    c = (c << 6) | (b & 0x3F);
-  }
-  return {Utf8::kValid, need, c};
+  return key::unknown();
 }
 
 // One key read from the front of the pending bytes.
@@ -368,10 +186,10 @@ struct Reader {
   // arrow glyph would act as Esc.
   Step text(std::string_view s) const {
     Utf8Char u = decodeUtf8(s);
-    if (u.status == Utf8::kIncomplete) return timedOut ? take(s.size(), {}) : Step{};
-    if (u.status == Utf8::kInvalid) return take(u.length, {});
+    if (u.status == Utf8Status::kIncomplete) return timedOut ? take(s.size(), {}) : Step{};
+    if (u.status == Utf8Status::kInvalid) return take(u.length, {});
     int code = unicodeToCp437(u.c);
-    if (code < 32 || code == 127) return take(u.length, unknownKey());
+    if (code < 32 || code == 127) return take(u.length, key::unknown());
     return take(u.length, key::character(static_cast<unsigned char>(code)));
   }
 
@@ -405,10 +223,10 @@ struct Reader {
 
   Step csi(std::string_view s) const {
     if (s.size() >= 3 && s[2] == '[') {  // the Linux console's F1..F5: ESC [ [ A .. ESC [ [ E
-      if (s.size() == 3) return timedOut ? take(3, unknownKey()) : Step{};
+      if (s.size() == 3) return timedOut ? take(3, key::unknown()) : Step{};
       auto c = static_cast<unsigned char>(s[3]);
       if (c >= 'A' && c <= 'E') return take(4, key::extended(key::scan::kF1 + (c - 'A')));
-      return take(c >= 0x20 && c < 0x7f ? 4 : 3, unknownKey());
+      return take(c >= 0x20 && c < 0x7f ? 4 : 3, key::unknown());
     }
     return parameters(s, '[');
   }
@@ -424,14 +242,15 @@ struct Reader {
         return take(i + 1, interpret(intro, s.substr(start, i - start), c));
       }
       if (c < 0x30 || c > 0x3f) return broken(i, intro);  // it cannot continue the sequence
-      if (i - start == kMaxParameters) return {i, unknownKey(), true};
+      if (i - start == kMaxParameters) return {i, key::unknown(), true};
     }
     return timedOut ? broken(i, intro) : Step{};
   }
 
   // A sequence cut short after `used` bytes; ESC [ or ESC O alone was Alt with that key.
   static Step broken(std::size_t used, char intro) {
-    return take(used, used == 2 ? altKey(static_cast<unsigned char>(intro)) : unknownKey());
+    return take(used, used == 2 ? key::altWithCharacter(static_cast<unsigned char>(intro))
+                                : key::unknown());
   }
 
   // Alt with a key that sends a sequence (ESC ESC [ A is Alt-Up); otherwise Esc twice.
@@ -443,84 +262,25 @@ struct Reader {
     if (s[2] == '[' || s[2] == 'O') {
       Step inner = escape(s.substr(1));
       if (inner.used == 0) return {};
-      if (inner.used >= 3) return {1 + inner.used, altOf(inner.key), inner.discardRest};
+      if (inner.used >= 3) return {1 + inner.used, key::altForm(inner.key), inner.discardRest};
     }
     return take(1, key::character(key::kEsc));
   }
 
   Step alt(std::string_view s) const {
     auto c = static_cast<unsigned char>(s[1]);
-    if (c < 0x80 || !utf8) return take(2, altKey(c));
+    if (c < 0x80 || !utf8) return take(2, key::altWithCharacter(c));
     Step ch = text(s.substr(1));
     if (ch.used == 0) return {};
-    return take(1 + ch.used, unknownKey());
+    return take(1 + ch.used, key::unknown());
   }
 };
 
 }  // namespace
 
-std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* capName)) {
-  struct Cap {
-    const char* name;
-    unsigned char scan;
-  };
-  static constexpr Cap kCaps[] = {
-      {"kcuu1", 72},
-      {"kcud1", 80},
-      {"kcub1", 75},
-      {"kcuf1", 77},
-      {"khome", 71},
-      {"kend", 79},
-      {"kich1", 82},
-      {"kdch1", 83},
-      {"kpp", 73},
-      {"knp", 81},
-      {"kcbt", 15},
-      // Shift with the editing keys gives the plain key's code on a PC.
-      {"kLFT", 75},
-      {"kRIT", 77},
-      {"kHOM", 71},
-      {"kEND", 79},
-      {"kIC", 82},
-      {"kDC", 83},
-      {"kPRV", 73},
-      {"kNXT", 81},
-      {"kf1", 59},
-      {"kf2", 60},
-      {"kf3", 61},
-      {"kf4", 62},
-      {"kf5", 63},
-      {"kf6", 64},
-      {"kf7", 65},
-      {"kf8", 66},
-      {"kf9", 67},
-      {"kf10", 68},
-      {"kf11", 133},
-      {"kf12", 134},
-  };
-  // The keypad's corners and centre, as printed on them. Many entries describe a VT100's keypad
-  // here, where the corners are digit keys in application mode (xterm's ka1 is ESC O w, its
-  // keypad 7): those sequences stay the digits they are.
-  static constexpr Cap kKeypadCorners[] = {
-      {"ka1", key::scan::kHome}, {"ka3", key::scan::kPgUp}, {"kb2", key::scan::kCentre},
-      {"kc1", key::scan::kEnd},  {"kc3", key::scan::kPgDn},
-  };
-  std::vector<KeySequence> out;
-  auto add = [&](const char* name, KeyString k) {
-    const char* s = lookup(name);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1) || *s == '\0') return;
-    out.push_back({s, std::move(k)});
-  };
-  for (const Cap& c : kCaps) add(c.name, key::extended(c.scan));
-  for (const Cap& c : kKeypadCorners) {
-    const char* s = lookup(c.name);
-    if (s != nullptr && s != reinterpret_cast<const char*>(-1) && !isKeypadForm(s)) {
-      add(c.name, key::extended(c.scan));
-    }
-  }
-  add("kbs", key::character(key::kBackspace));
-  add("kent", key::character(key::kEnter));
-  return out;
+bool isKeypadSequence(std::string_view s) {
+  return s.size() == 3 && static_cast<unsigned char>(s[0]) == kEscByte && s[1] == 'O' &&
+         !keypadKey(static_cast<unsigned char>(s[2])).empty();
 }
 
 KeyDecoder::KeyDecoder(std::vector<KeySequence> terminalKeys, bool utf8, PasteMarkers paste)

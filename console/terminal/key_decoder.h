@@ -22,9 +22,9 @@ struct PasteMarkers {
   std::string end = "\033[201~";
 };
 
-// The sequences terminfo names for this $TERM. `lookup` returns a capability's string, or null
-// (or (char*)-1) when the terminal has none.
-std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* capName));
+// Whether `bytes` is a key of the numeric keypad in application mode (ESC O and a final byte),
+// which the decoder reads as the character printed on it.
+bool isKeypadSequence(std::string_view bytes);
 
 class KeyDecoder {
  public:

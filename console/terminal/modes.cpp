@@ -1,5 +1,8 @@
 #include "console/terminal/modes.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 termios rawModes(const termios& cooked) {
@@ -23,6 +26,25 @@ bool readModes(int fd, termios& modes) {
 
 void applyModes(int fd, const termios& modes) {
   while (tcsetattr(fd, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  }
+}
+
+void writeAll(int fd, std::string_view bytes, bool wait) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n > 0) {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN && wait) {
+      pollfd out{fd, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else {
+      return;
+    }
   }
 }
 

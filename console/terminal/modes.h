@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <string>
+#include <string_view>
 
 #include "console/terminal/caps.h"
 
@@ -17,6 +18,10 @@ termios rawModes(const termios& cooked);
 bool readModes(int fd, termios& modes);
 // Sets the modes of terminal `fd` once the output written so far has gone out.
 void applyModes(int fd, const termios& modes);
+
+// Writes all of `bytes` to `fd`, going on after an interruption. With `wait`, a terminal that
+// takes no more for now is waited for; without, the rest is dropped. Async-signal-safe.
+void writeAll(int fd, std::string_view bytes, bool wait);
 
 // The terminal's own keyboard modes the program runs with, keypad transmit and bracketed paste:
 // the bytes that turn them on, and those that turn them off again on every way out.

@@ -1,19 +1,19 @@
 #pragma once
 // Shows the screen model on a terminal. Each render sends only what changed since the last one,
-// with the cheapest cursor motions and attribute changes, into one buffer that the caller writes
-// with one write.
+// with the cheapest cursor motions (cursor_motion.h) and attribute changes (pen.h), into one
+// buffer that the caller writes with one write.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/screen.h"
 #include "console/terminal/caps.h"
-#include "console/terminal/colours.h"
+#include "console/terminal/cursor_motion.h"
 #include "console/terminal/glyphs.h"
+#include "console/terminal/pen.h"
 
 class TerminalRenderer {
  public:
@@ -59,9 +59,7 @@ class TerminalRenderer {
     bool notice = false;           // the small-window notice is showing
     int winRows = 0, winCols = 0;  // the window size of what is showing
     int row = 0, col = 0;          // the terminal's cursor; 0 when unknown
-    Pen pen;
-    bool penKnown = false;
-    int lineDrawing = -1;  // alternate character set: 1 on, 0 off, -1 unknown
+    PenState pen;
     int cursorShown = -1;  // 1 visible, 0 hidden, -1 unknown
     // Each row of the model as last painted, and whether the terminal shows it exactly: a clean
     // row whose model is unchanged needs no look at its cells.
@@ -85,33 +83,13 @@ class TerminalRenderer {
   void emitCell(State& st, int row, int column, const Cell& cell, std::string& out);
   int rewriteCost(const State& st, const Screen& screen, int row, int shownRow, int from, int to,
                   int limit) const;
-  std::string bestMove(const State& st, int row, int column);
   void moveTo(State& st, int row, int column, std::string& out);
-  std::string vertical(int from, int to);
-  std::string horizontal(int from, int to);
-  void setPen(State& st, const Pen& pen, std::string& out);
-  void setLineDrawing(State& st, bool on, std::string& out);
-  void resetAttributes(State& st, std::string& out);
-  const std::string& resetFor(const State& st) const;
-  void appendSgr(std::string& out, std::string_view seq);
-  const std::string& fgString(int colour);
-  const std::string& bgString(int colour);
-  const std::string& cached(std::vector<std::string>& cache, std::size_t index,
-                            const std::string& cap, int p1, int p2 = 0);
 
   TerminalCaps caps_;
   GlyphTable glyphs_;
-  std::array<Pen, 256> pens_{};
-  std::array<Pen, 256> blankPens_{};
-  bool sgr0EndsLineDrawing_ = false;
-  std::string plainReset_;  // sgr0 without its part that ends the alternate set
-  bool usesLineDrawing_ = false;
+  CursorMotion motion_;
+  PenWriter pen_;
   State st_;
   int rows_ = Screen::kRows, cols_ = Screen::kCols;
-  // Where the last attribute sequence written to the output ends, to merge the next one into it.
-  std::size_t sgrEnd_ = std::string::npos;
-  std::size_t sgrParams_ = 0;
-  // Expanded parameterised capabilities, filled as they are first needed.
-  std::vector<std::string> cup_, hpa_, vpa_, cuf_, cub_, cuu_, cud_, setaf_, setab_;
   bool clipped_ = false;
 };

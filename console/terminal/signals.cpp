@@ -4,21 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
+
+#include "console/terminal/undo.h"
 
 namespace {
 
-// Everything a handler touches is prepared before the handlers are installed.
-struct HandlerData {
-  int inFd = 0;
-  int outFd = 1;
-  termios modes{};
-  char bytes[256] = {};
-  std::size_t size = 0;
-};
-HandlerData handlerData;
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t resizedFlag = 0;
 volatile sig_atomic_t resumedFlag = 0;
@@ -31,23 +22,6 @@ constexpr int kRecorded[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 struct sigaction previous[NSIG];
 bool ours[NSIG];
-
-void giveBack() {
-  const char* p = handlerData.bytes;
-  std::size_t left = handlerData.size;
-  while (left > 0) {
-    ssize_t n = write(handlerData.outFd, p, left);
-    if (n > 0) {
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
-  tcsetattr(handlerData.inFd, TCSANOW, &handlerData.modes);
-}
 
 void wake() {
   if (wakePipe[1] >= 0) {
@@ -64,24 +38,31 @@ void unblock(int sig) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-void onEnding(int sig) {
-  giveBack();
-  // The disposition from before: the default, or a sanitizer's reporter.
-  sigaction(sig, &previous[sig], nullptr);
+struct sigaction defaultAction() {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  return sa;
+}
+
+// Delivers `sig` to the process with the disposition `how`; `was` receives the one it replaced.
+void raiseAs(int sig, const struct sigaction& how, struct sigaction* was = nullptr) {
+  sigaction(sig, &how, was);
   unblock(sig);
   raise(sig);
 }
 
+void onEnding(int sig) {
+  undoTerminalSteps(UndoWay::kSignal);
+  // The disposition from before: the default, or a sanitizer's reporter.
+  raiseAs(sig, previous[sig]);
+}
+
 void onStop(int sig) {
   int savedErrno = errno;
-  giveBack();
+  undoTerminalSteps(UndoWay::kSuspend);
   struct sigaction mine;
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  sigaction(sig, &stop, &mine);
-  unblock(sig);
-  raise(sig);  // stops here until SIGCONT
+  raiseAs(sig, defaultAction(), &mine);  // stops here until SIGCONT
   sigaction(sig, &mine, nullptr);
   resumedFlag = 1;
   wake();
@@ -117,14 +98,20 @@ void closeWakePipe() {
   }
 }
 
+// Puts the handlers that were there before back.
+void stopTerminalSignals() {
+  if (!installed) return;
+  for (int s = 1; s < NSIG; ++s) {
+    if (ours[s]) sigaction(s, &previous[s], nullptr);
+    ours[s] = false;
+  }
+  closeWakePipe();
+  installed = false;
+}
+
 }  // namespace
 
-void startTerminalSignals(const TerminalRestore& restore) {
-  handlerData.inFd = restore.inFd;
-  handlerData.outFd = restore.outFd;
-  handlerData.modes = restore.modes;
-  handlerData.size = std::min(restore.bytes.size(), sizeof handlerData.bytes);
-  std::memcpy(handlerData.bytes, restore.bytes.data(), handlerData.size);
+void startTerminalSignals() {
   resizedFlag = 0;
   resumedFlag = 0;
   if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
@@ -134,16 +121,11 @@ void startTerminalSignals(const TerminalRestore& restore) {
   install(SIGCONT, onRecorded);
   install(SIGWINCH, onRecorded);
   installed = true;
+  addKeptStep(stopTerminalSignals);
 }
 
-void stopTerminalSignals() {
-  if (!installed) return;
-  for (int s = 1; s < NSIG; ++s) {
-    if (ours[s]) sigaction(s, &previous[s], nullptr);
-    ours[s] = false;
-  }
-  closeWakePipe();
-  installed = false;
+void endByHangUp() {
+  raiseAs(SIGHUP, defaultAction());
 }
 
 int terminalSignalFd() {

@@ -1,24 +1,18 @@
 #pragma once
 // Signals while the program has the terminal. A signal that ends the process (SIGTERM, SIGHUP,
-// SIGQUIT, a crash ...) first gives the terminal back from an async-signal-safe handler, then
+// SIGQUIT, a crash ...) first gives the terminal back by its list of undo steps (undo.h), then
 // ends the process by the same signal. SIGTSTP gives it back and stops; SIGCONT and SIGWINCH are
 // only recorded, for the backend to take the terminal back and repaint.
 
-#include <termios.h>
+#include <signal.h>
 
-#include <string>
+// Installs the handlers and adds their removal to the undo steps, to be the last step undone.
+// Signals ignored at start stay ignored.
+void startTerminalSignals();
 
-struct TerminalRestore {
-  int inFd = 0;
-  int outFd = 1;
-  termios modes{};    // the line modes to give back
-  std::string bytes;  // the look to give back (attributes reset, cursor shown)
-};
-
-// Installs the handlers; `restore` is copied for them. Signals ignored at start stay ignored.
-void startTerminalSignals(const TerminalRestore& restore);
-// Puts the handlers that were there before back.
-void stopTerminalSignals();
+// Ends the process as the terminal's hang-up ends a program, also where SIGHUP is ignored (under
+// nohup), so that the parent sees why. For after the terminal has been given back.
+void endByHangUp();
 
 // Readable while a recorded SIGCONT or SIGWINCH waits to be taken; -1 before the start.
 int terminalSignalFd();

@@ -1,6 +1,6 @@
-#include "console/terminal/colours.h"
-
 #include <gtest/gtest.h>
+
+#include "console/terminal/pen.h"
 
 namespace {
 

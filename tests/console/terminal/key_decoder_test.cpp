@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "console/terminal/caps.h"
+
 namespace {
 
 using std::string_literals::operator""s;

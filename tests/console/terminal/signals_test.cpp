@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include "console/terminal/signals.h"
+#include "console/terminal/undo.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ bool signalFdReadable() {
 // A recorded signal wakes the backend's poll once: taking it leaves nothing readable behind,
 // or every later poll would return at once.
 TEST(TerminalSignals, ARecordedSignalIsTakenOnceAndLeavesTheWakeUpEmpty) {
-  startTerminalSignals({});
+  startTerminalSignals();
   ASSERT_GE(terminalSignalFd(), 0);
   EXPECT_FALSE(signalFdReadable());
   TerminalEvents none = takeTerminalEvents();
@@ -33,7 +34,7 @@ TEST(TerminalSignals, ARecordedSignalIsTakenOnceAndLeavesTheWakeUpEmpty) {
   raise(SIGCONT);
   EXPECT_TRUE(takeTerminalEvents().resumed);
   EXPECT_FALSE(signalFdReadable());
-  stopTerminalSignals();
+  undoTerminalSteps(UndoWay::kStop);  // the handlers as they were
 }
 
 }  // namespace

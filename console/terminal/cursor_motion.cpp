@@ -1,0 +1,104 @@
+#include "console/terminal/cursor_motion.h"
+
+#include <cstddef>
+#include <utility>
+
+namespace {
+
+// The shortest of the candidates offered; the first of equal length wins.
+struct Shortest {
+  std::string bytes;
+  bool have = false;
+  void consider(std::string candidate) {
+    if (!have || candidate.size() < bytes.size()) {
+      bytes = std::move(candidate);
+      have = true;
+    }
+  }
+};
+
+std::string repeated(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// `n` cells one way (n > 0): the one-cell step repeated for a short way, or the counted step.
+void considerSteps(Shortest& best, const std::string& one, ExpandedCap& counted, int n) {
+  if (!one.empty() && n <= 4) best.consider(repeated(one, n));
+  if (!counted.empty()) best.consider(counted.at(static_cast<std::size_t>(n), n));
+}
+
+std::size_t slots(int n) {
+  return static_cast<std::size_t>(n + 1);
+}
+
+}  // namespace
+
+CursorMotion::CursorMotion(const TerminalCaps& caps, int rows, int cols)
+    : cols_(cols),
+      home_(caps.home),
+      cr_(caps.cr),
+      cuu1_(caps.cuu1),
+      cud1_(caps.cud1),
+      cuf1_(caps.cuf1),
+      cub1_(caps.cub1),
+      cup_(caps.cup, slots(rows) * slots(cols)),
+      hpa_(caps.hpa, slots(cols)),
+      vpa_(caps.vpa, slots(rows)),
+      cuf_(caps.cuf, slots(cols)),
+      cub_(caps.cub, slots(cols)),
+      cuu_(caps.cuu, slots(rows)),
+      cud_(caps.cud, slots(rows)) {}
+
+std::string CursorMotion::move(int fromRow, int fromCol, int row, int column) {
+  Shortest best;
+  if (fromRow == row && fromCol == column) return best.bytes;
+  if (!cup_.empty()) {
+    std::size_t slot =
+        static_cast<std::size_t>(row) * slots(cols_) + static_cast<std::size_t>(column);
+    best.consider(cup_.at(slot, row - 1, column - 1));
+  }
+  if (row == 1 && column == 1 && !home_.empty()) best.consider(home_);
+  if (fromRow != 0) {
+    std::string v = vertical(fromRow, row);
+    std::string h = horizontal(fromCol, column);
+    bool vOk = fromRow == row || !v.empty();
+    bool hOk = (fromCol == column && fromCol != 0) || !h.empty();
+    if (vOk && hOk) best.consider(v + h);
+  }
+  return best.bytes;
+}
+
+std::string CursorMotion::vertical(int from, int to) {
+  Shortest best;
+  if (from == to) return best.bytes;
+  if (to > from) {
+    considerSteps(best, cud1_, cud_, to - from);
+  } else {
+    considerSteps(best, cuu1_, cuu_, from - to);
+  }
+  if (!vpa_.empty()) best.consider(vpa_.at(static_cast<std::size_t>(to), to - 1));
+  return best.bytes;
+}
+
+std::string CursorMotion::horizontal(int from, int to) {
+  Shortest best;
+  if (from == to && from != 0) return best.bytes;
+  if (from != 0 && to > from) {
+    considerSteps(best, cuf1_, cuf_, to - from);
+  } else if (from != 0 && to < from) {
+    considerSteps(best, cub1_, cub_, from - to);
+  }
+  if (!hpa_.empty()) best.consider(hpa_.at(static_cast<std::size_t>(to), to - 1));
+  if (!cr_.empty()) {
+    if (to > 1) {
+      Shortest right;
+      considerSteps(right, cuf1_, cuf_, to - 1);
+      if (right.have) best.consider(cr_ + right.bytes);
+    } else {
+      best.consider(cr_);
+    }
+  }
+  return best.bytes;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The cheapest bytes that move a terminal's cursor: absolute, relative or a carriage return and a
+// step, whichever the terminal has and is shortest.
+
+#include <string>
+
+#include "console/terminal/caps.h"
+
+class CursorMotion {
+ public:
+  // Moves stay within `rows` x `cols` cells.
+  CursorMotion(const TerminalCaps& caps, int rows, int cols);
+
+  // The shortest bytes from (fromRow, fromCol) to (row, column), all counted from 1: empty when
+  // the cursor is there. A 0 is a position not known: fromRow 0 allows only absolute moves,
+  // fromCol 0 only moves to an absolute column.
+  std::string move(int fromRow, int fromCol, int row, int column);
+
+ private:
+  std::string vertical(int from, int to);
+  std::string horizontal(int from, int to);
+
+  int cols_;
+  std::string home_, cr_, cuu1_, cud1_, cuf1_, cub1_;
+  // Expanded as they are first needed.
+  ExpandedCap cup_, hpa_, vpa_, cuf_, cub_, cuu_, cud_;
+};

@@ -1,0 +1,197 @@
+#include "console/terminal/pen.h"
+
+#include <utility>
+
+namespace {
+
+// An attribute sequence of the plain form ESC [ params m, which merges with its neighbours.
+bool plainSgr(std::string_view s) {
+  if (s.size() < 3 || s[0] != '\033' || s[1] != '[' || s.back() != 'm') return false;
+  for (std::size_t i = 2; i + 1 < s.size(); ++i) {
+    if ((s[i] < '0' || s[i] > '9') && s[i] != ';') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ansiColour(int pc) {
+  // PC order is blue-green-red in bits 0..2; ANSI is red-green-blue.
+  int low = pc & 7;
+  int swapped = ((low & 1) << 2) | (low & 2) | ((low & 4) >> 2);
+  return (pc & 8) | swapped;
+}
+
+Pen penFor(std::uint8_t attr, int colors) {
+  int fg = attr & 15;
+  int bg = (attr >> 4) & 15;
+  Pen pen;
+  if (colors < 8) {
+    pen.bold = fg >= 8;
+    pen.reverse = bg != 0;
+    return pen;
+  }
+  bool sixteen = colors >= 16;
+  if (fg >= 8 && !sixteen) {
+    pen.bold = true;
+    fg -= 8;
+  }
+  if (!sixteen) bg &= 7;
+  pen.fg = static_cast<std::int8_t>(ansiColour(fg));
+  pen.bg = static_cast<std::int8_t>(ansiColour(bg));
+  return pen;
+}
+
+Pen blankPen(Pen pen) {
+  if (pen.reverse) {
+    // In reverse video a blank shows the foreground (which bold may brighten).
+    pen.bg = -1;
+  } else {
+    pen.fg = -1;
+    pen.bold = false;
+  }
+  return pen;
+}
+
+PenWriter::PenWriter(const TerminalCaps& caps, bool lineDrawing)
+    : sgr0_(caps.sgr0),
+      bold_(caps.bold),
+      reverse_(caps.rev.empty() ? caps.smso : caps.rev),
+      op_(caps.op),
+      smacs_(caps.smacs),
+      rmacs_(caps.rmacs),
+      enacs_(caps.enacs),
+      lineDrawing_(lineDrawing),
+      fg_(caps.setaf.empty() ? caps.setf : caps.setaf, 16),
+      bg_(caps.setab.empty() ? caps.setb : caps.setab, 16),
+      fgInPcOrder_(caps.setaf.empty()),
+      bgInPcOrder_(caps.setab.empty()) {
+  for (int attr = 0; attr < 256; ++attr) {
+    Pen pen = penFor(static_cast<std::uint8_t>(attr), caps.colors);
+    pens_[static_cast<std::size_t>(attr)] = pen;
+    blankPens_[static_cast<std::size_t>(attr)] = blankPen(pen);
+  }
+  std::size_t rmacsAt = rmacs_.empty() ? std::string::npos : sgr0_.find(rmacs_);
+  sgr0EndsLineDrawing_ = rmacsAt != std::string::npos;
+  // With the alternate set known to be off, resetting it again is wasted bytes.
+  plainReset_ = sgr0_;
+  if (sgr0EndsLineDrawing_) plainReset_.erase(rmacsAt, rmacs_.size());
+}
+
+std::string PenWriter::restoreSequence() const {
+  std::string s = sgr0_;
+  if (lineDrawing_ && !sgr0EndsLineDrawing_) s += rmacs_;
+  return s;
+}
+
+void PenWriter::resetAll(PenState& st, std::string& out) {
+  reset(st, out);
+  if (lineDrawing_) {
+    out += enacs_;  // some terminals must be told which set the alternate one is
+    if (!sgr0EndsLineDrawing_) setLineDrawing(st, false, out);
+  }
+}
+
+void PenWriter::reset(PenState& st, std::string& out) {
+  appendSgr(out, resetFor(st));
+  st.pen = Pen{};
+  st.known = true;
+  if (sgr0EndsLineDrawing_ || !lineDrawing_) {
+    st.lineDrawing = 0;
+  } else {
+    st.lineDrawing = -1;
+  }
+}
+
+void PenWriter::set(PenState& st, const Pen& pen, std::string& out) {
+  if (st.known && st.pen == pen) return;
+  // Each way there is a list of sequences; the shortest list, merged, is sent.
+  std::vector<std::string_view> fromReset{resetFor(st)};
+  if (pen.bold) fromReset.push_back(bold_);
+  if (pen.reverse) fromReset.push_back(reverse_);
+  if (pen.fg != -1) fromReset.push_back(fg(pen.fg));
+  if (pen.bg != -1) fromReset.push_back(bg(pen.bg));
+  std::vector<std::string_view> best = fromReset;
+  bool viaReset = true;
+
+  const Pen& cur = st.pen;
+  bool canAdd = st.known && (cur.bold <= pen.bold) && (cur.reverse <= pen.reverse);
+  bool toDefault = (cur.fg != -1 && pen.fg == -1) || (cur.bg != -1 && pen.bg == -1);
+  if (canAdd && toDefault && op_.empty()) canAdd = false;
+  if (canAdd) {
+    std::vector<std::string_view> add;
+    Pen now = cur;
+    if (toDefault) {
+      add.push_back(op_);
+      now.fg = now.bg = -1;
+    }
+    if (pen.bold && !now.bold) add.push_back(bold_);
+    if (pen.reverse && !now.reverse) add.push_back(reverse_);
+    if (pen.fg != now.fg) add.push_back(fg(pen.fg));
+    if (pen.bg != now.bg) add.push_back(bg(pen.bg));
+    if (mergedLength(add) <= mergedLength(fromReset)) {
+      best = std::move(add);
+      viaReset = false;
+    }
+  }
+  if (viaReset) {
+    reset(st, out);
+    best.erase(best.begin());
+  }
+  for (std::string_view s : best) appendSgr(out, s);
+  st.pen = pen;
+  st.known = true;
+}
+
+void PenWriter::setLineDrawing(PenState& st, bool on, std::string& out) {
+  out += on ? smacs_ : rmacs_;
+  st.lineDrawing = on ? 1 : 0;
+}
+
+const std::string& PenWriter::resetFor(const PenState& st) const {
+  return st.lineDrawing == 0 ? plainReset_ : sgr0_;
+}
+
+std::size_t PenWriter::mergedLength(const std::vector<std::string_view>& seqs) {
+  std::string scratch;
+  std::size_t saveEnd = sgrEnd_, saveParams = sgrParams_;
+  sgrEnd_ = std::string::npos;
+  for (std::string_view s : seqs) appendSgr(scratch, s);
+  sgrEnd_ = saveEnd;
+  sgrParams_ = saveParams;
+  return scratch.size();
+}
+
+void PenWriter::appendSgr(std::string& out, std::string_view seq) {
+  if (seq.empty()) return;
+  if (sgrEnd_ == out.size() && plainSgr(seq)) {
+    std::string_view params = seq.substr(2, seq.size() - 3);
+    out.pop_back();  // the 'm'
+    if (out.size() == sgrParams_) out += '0';
+    out += ';';
+    if (params.empty()) {
+      out += '0';
+    } else {
+      out += params;
+    }
+    out += 'm';
+    sgrEnd_ = out.size();
+    return;
+  }
+  out += seq;
+  std::size_t esc = seq.rfind('\033');
+  if (esc != std::string_view::npos && plainSgr(seq.substr(esc))) {
+    sgrEnd_ = out.size();
+    sgrParams_ = out.size() - (seq.size() - esc) + 2;
+  } else {
+    sgrEnd_ = std::string::npos;
+  }
+}
+
+const std::string& PenWriter::fg(int colour) {
+  return fg_.at(static_cast<std::size_t>(colour), fgInPcOrder_ ? ansiColour(colour) : colour);
+}
+
+const std::string& PenWriter::bg(int colour) {
+  return bg_.at(static_cast<std::size_t>(colour), bgInPcOrder_ ? ansiColour(colour) : colour);
+}

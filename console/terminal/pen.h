@@ -1,0 +1,87 @@
+#pragma once
+// The pen a terminal draws with: the PC text palette turned into the terminal's attributes, and
+// the shortest attribute and character-set changes from the pen in force to the one wanted.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/terminal/caps.h"
+
+// How a cell is drawn. Colours are ANSI numbers 0..15, -1 for the terminal's default colour.
+struct Pen {
+  std::int8_t fg = -1;
+  std::int8_t bg = -1;
+  bool bold = false;
+  bool reverse = false;
+  bool operator==(const Pen&) const = default;
+};
+
+// The ANSI colour showing PC palette colour `pc` (0..15): 1 blue is ANSI 4, 6 brown is ANSI 3, ...
+// The mapping is its own inverse, so it also turns ANSI numbers into the PC order of setf/setb.
+int ansiColour(int pc);
+
+// The pen for attribute byte `attr` (background * 16 + foreground) on a terminal with `colors`
+// colours (0: none). With colours every pair is set explicitly, normal colours (7 on 0) too, so
+// the screen looks the same whatever the terminal's own default colours are; with fewer than 16
+// colours a bright foreground is bold on its dark form (bright white: bold on 7). Without colours a
+// lit background is reverse video and a bright foreground is bold, so the editing band (0 on 7)
+// stays visible.
+Pen penFor(std::uint8_t attr, int colors);
+
+// `pen` as it looks on a blank cell, where only the background (and reverse video) show.
+Pen blankPen(Pen pen);
+
+// What the terminal draws with now, as far as it is known.
+struct PenState {
+  Pen pen;
+  bool known = false;
+  int lineDrawing = -1;  // alternate character set: 1 on, 0 off, -1 unknown
+};
+
+// Writes pen and character-set changes for one terminal. Attribute sequences written one after
+// the other are merged into one.
+class PenWriter {
+ public:
+  // `lineDrawing`: the alternate character set is used for some glyphs.
+  PenWriter(const TerminalCaps& caps, bool lineDrawing);
+
+  // The pens of attribute byte `attr` for a cell with a character and for a blank one.
+  const Pen& pen(std::uint8_t attr) const { return pens_[attr]; }
+  const Pen& blank(std::uint8_t attr) const { return blankPens_[attr]; }
+
+  // A new output buffer: nothing before its end is merged with.
+  void startOutput() { sgrEnd_ = std::string::npos; }
+  // Makes `pen` the pen in force with the fewest bytes.
+  void set(PenState& st, const Pen& pen, std::string& out);
+  void setLineDrawing(PenState& st, bool on, std::string& out);
+  // Resets attributes and, where line drawing is used, names the alternate set and turns it off:
+  // the state a cleared screen is painted from.
+  void resetAll(PenState& st, std::string& out);
+  // Resets attributes and ends the alternate set; moves nothing and needs no state.
+  std::string restoreSequence() const;
+
+ private:
+  void reset(PenState& st, std::string& out);
+  const std::string& resetFor(const PenState& st) const;
+  void appendSgr(std::string& out, std::string_view seq);
+  std::size_t mergedLength(const std::vector<std::string_view>& seqs);
+  const std::string& fg(int colour);
+  const std::string& bg(int colour);
+
+  std::array<Pen, 256> pens_{};
+  std::array<Pen, 256> blankPens_{};
+  std::string sgr0_, bold_, reverse_, op_, smacs_, rmacs_, enacs_;
+  bool lineDrawing_;
+  bool sgr0EndsLineDrawing_ = false;
+  std::string plainReset_;  // sgr0 without its part that ends the alternate set
+  // Colours in the ANSI order (setaf, setab) or, lacking those, in the PC order (setf, setb).
+  ExpandedCap fg_, bg_;
+  bool fgInPcOrder_, bgInPcOrder_;
+  // Where the last attribute sequence written to the output ends, to merge the next one into it.
+  std::size_t sgrEnd_ = std::string::npos;
+  std::size_t sgrParams_ = 0;
+};
