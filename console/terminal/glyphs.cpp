@@ -19,34 +19,22 @@ void setUtf8(Glyph& g, char32_t c) {
 char vt100LineDrawing(int code) {
   static const char kBoxes[] = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
   if (code >= 179 && code <= 218) return kBoxes[code - 179];
-  switch (code) {
-    case 4:
-      return '`';  // diamond
-    case 176:
-    case 177:
-    case 178:
-      return 'a';  // shades
-    case 219:
-      return '0';  // full block
-    case 241:
-      return 'g';  // plus-minus
-    case 242:
-      return 'z';  // greater-or-equal
-    case 243:
-      return 'y';  // less-or-equal
-    case 227:
-      return '{';  // pi
-    case 156:
-      return '}';  // pound
-    case 248:
-      return 'f';  // degree
-    case 7:
-    case 249:
-    case 250:
-      return '~';  // bullets
-    default:
-      return 0;
+  struct Piece {
+    int code;
+    char glyph;
+  };
+  static constexpr Piece kOthers[] = {
+      {4, '`'},                            // diamond
+      {176, 'a'}, {177, 'a'}, {178, 'a'},  // shades
+      {219, '0'},                          // full block
+      {241, 'g'}, {242, 'z'}, {243, 'y'},  // plus-minus, greater-, less-or-equal
+      {227, '{'}, {156, '}'}, {248, 'f'},  // pi, pound, degree
+      {7, '~'},   {249, '~'}, {250, '~'},  // bullets
+  };
+  for (const Piece& p : kOthers) {
+    if (p.code == code) return p.glyph;
   }
+  return 0;
 }
 
 // Plain ASCII for a VT100 line-drawing character.
