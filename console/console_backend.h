@@ -4,6 +4,8 @@
 
 #include "console/key_string.h"
 
+namespace console {
+
 class Screen;
 
 class ConsoleBackend {
@@ -20,3 +22,5 @@ class ConsoleBackend {
   // then sounds the bell.
   virtual void bell(const Screen& screen) = 0;
 };
+
+}  // namespace console

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+namespace console {
+
 namespace {
 
 // What a PC shows for each code. Code 0 shows as a blank; 1..31 and 127 show their glyphs.
@@ -76,3 +78,5 @@ int unicodeToCp437(char32_t c) {
   if (it == kReverse.end() || it->first != c) return -1;
   return it->second;
 }
+
+}  // namespace console

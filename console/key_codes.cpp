@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace console {
+
 namespace key {
 
 KeyString withMods(const Forms& f, Mods m) {
@@ -69,3 +71,5 @@ KeyString altWithCharacter(unsigned char c) {
 }
 
 }  // namespace key
+
+}  // namespace console

@@ -6,6 +6,8 @@
 
 #include "console/key_string.h"
 
+namespace console {
+
 namespace key {
 
 // The PC codes of one key alone and with each modifier. The PC gives Shift with a cursor key the
@@ -62,3 +64,5 @@ KeyString altForm(const KeyString& k);
 KeyString altWithCharacter(unsigned char c);
 
 }  // namespace key
+
+}  // namespace console

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace console {
+
 using KeyString = std::string;
 
 namespace key {
@@ -129,3 +131,5 @@ inline std::string_view pastedCodes(const KeyString& k) {
 }
 
 }  // namespace key
+
+}  // namespace console

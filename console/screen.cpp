@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace console {
+
 namespace {
 
 constexpr int kPastRowEnd = Screen::kCols + 1;
@@ -149,3 +151,5 @@ void Screen::store(std::uint8_t code) {
   cells_[row_ - 1][column_ - 1] = Cell{code, attr_};
   ++column_;
 }
+
+}  // namespace console

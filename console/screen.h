@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace console {
+
 struct Cell {
   std::uint8_t code = 32;
   std::uint8_t attr = 0x07;  // background * 16 + foreground
@@ -74,3 +76,5 @@ class Screen {
   bool cursorVisible_ = false;
   int bells_ = 0;
 };
+
+}  // namespace console

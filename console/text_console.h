@@ -7,6 +7,8 @@
 #include "console/key_string.h"
 #include "console/screen.h"
 
+namespace console {
+
 class TextConsole {
  public:
   explicit TextConsole(ConsoleBackend& backend) : backend_(backend) {}
@@ -41,3 +43,5 @@ class TextConsole {
   ConsoleBackend& backend_;
   Screen screen_;
 };
+
+}  // namespace console

@@ -1,5 +1,7 @@
 #include "console/utf8.h"
 
+namespace console {
+
 void appendUtf8(std::string& out, char32_t c) {
   auto byte = [&out](char32_t v) { out += static_cast<char>(static_cast<unsigned char>(v)); };
   if (c < 0x80) {
@@ -52,3 +54,5 @@ Utf8Char decodeUtf8(std::string_view s) {
   }
   return {Utf8Status::kValid, need, c};
 }
+
+}  // namespace console

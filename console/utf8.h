@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace console {
+
 // Appends the UTF-8 bytes of `c` (1 to 4) to `out`. `c` must be a valid code point.
 void appendUtf8(std::string& out, char32_t c);
 
@@ -21,3 +23,5 @@ struct Utf8Char {
 // surrogates, nothing past U+10FFFF. Incomplete: `s` is the valid start of a longer character.
 // An invalid run is the longest start of a character that was valid so far, or one byte.
 Utf8Char decodeUtf8(std::string_view s);
+
+}  // namespace console

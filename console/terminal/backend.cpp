@@ -14,6 +14,8 @@
 #include "console/terminal/signals.h"
 #include "console/terminal/undo.h"
 
+namespace console {
+
 namespace {
 
 long long nowMs() {
@@ -245,3 +247,5 @@ void TerminalBackend::send(const std::string& bytes) {
   TerminalSignalHold hold;  // a signal's restore must not land inside a sequence
   writeAll(kOut, bytes, true);
 }
+
+}  // namespace console

@@ -10,6 +10,8 @@
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/render.h"
 
+namespace console {
+
 class TerminalBackend final : public ConsoleBackend {
  public:
   TerminalBackend() = default;
@@ -55,3 +57,5 @@ class TerminalBackend final : public ConsoleBackend {
   int cols_ = Screen::kCols;
   std::string frame_;
 };
+
+}  // namespace console

@@ -7,6 +7,8 @@
 #include <curses.h>
 #include <term.h>
 
+namespace console {
+
 namespace {
 
 // Terminfo's "absent" and "cancelled" values for strings.
@@ -272,3 +274,5 @@ bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot)
   caps = std::move(c);
   return true;
 }
+
+}  // namespace console

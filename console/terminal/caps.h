@@ -9,6 +9,8 @@
 
 #include "console/terminal/key_decoder.h"
 
+namespace console {
+
 struct TerminalCaps {
   bool builtin = false;  // $TERM was unknown; these are the built-in ANSI capabilities
 
@@ -73,3 +75,5 @@ class ExpandedCap {
 
 // `s` without terminfo padding specifications ("$<5>", "$<100/>").
 std::string withoutPadding(const char* s);
+
+}  // namespace console

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <utility>
 
+namespace console {
+
 namespace {
 
 // The shortest of the candidates offered; the first of equal length wins.
@@ -102,3 +104,5 @@ std::string CursorMotion::horizontal(int from, int to) {
   }
   return best.bytes;
 }
+
+}  // namespace console

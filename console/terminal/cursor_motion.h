@@ -6,6 +6,8 @@
 
 #include "console/terminal/caps.h"
 
+namespace console {
+
 class CursorMotion {
  public:
   // Moves stay within `rows` x `cols` cells.
@@ -25,3 +27,5 @@ class CursorMotion {
   // Expanded as they are first needed.
   ExpandedCap cup_, hpa_, vpa_, cuf_, cub_, cuu_, cud_;
 };
+
+}  // namespace console

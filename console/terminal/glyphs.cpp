@@ -3,6 +3,8 @@
 #include "console/cp437.h"
 #include "console/utf8.h"
 
+namespace console {
+
 namespace {
 
 void setUtf8(Glyph& g, char32_t c) {
@@ -111,3 +113,5 @@ GlyphTable makeGlyphTable(bool utf8, const std::string& acsc) {
   }
   return table;
 }
+
+}  // namespace console

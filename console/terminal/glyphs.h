@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace console {
+
 struct Glyph {
   char bytes[4] = {' '};
   std::uint8_t size = 1;
@@ -19,3 +21,5 @@ using GlyphTable = std::array<Glyph, 256>;
 // `acsc` is the terminal's line-drawing map (pairs of VT100 and terminal characters); empty when
 // the terminal has none or cannot switch to it.
 GlyphTable makeGlyphTable(bool utf8, const std::string& acsc);
+
+}  // namespace console

@@ -8,6 +8,8 @@
 #include "console/key_codes.h"
 #include "console/utf8.h"
 
+namespace console {
+
 namespace {
 
 constexpr unsigned char kEscByte = 0x1b;
@@ -381,3 +383,5 @@ void KeyDecoder::endPaste(std::deque<KeyString>& out) {
   if (!pasted_.empty()) out.push_back(key::pasted(pasted_));
   pasted_.clear();
 }
+
+}  // namespace console

@@ -10,6 +10,8 @@
 
 #include "console/key_string.h"
 
+namespace console {
+
 // One byte sequence a terminal sends for a key, e.g. from terminfo's kcub1.
 struct KeySequence {
   std::string bytes;
@@ -64,3 +66,5 @@ class KeyDecoder {
   bool pasting_ = false;  // between the paste markers
   std::string pasted_;    // the codes of the paste so far, at most kMaxPasteCodes
 };
+
+}  // namespace console

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+namespace console {
+
 termios rawModes(const termios& cooked) {
   termios raw = cooked;
   // Input: no CR/LF translation, no flow control, no break as interrupt, all 8 bits.
@@ -55,3 +57,5 @@ std::string keyboardModesOn(const TerminalCaps& caps) {
 std::string keyboardModesOff(const TerminalCaps& caps) {
   return caps.keypadOff + caps.pasteOff;
 }
+
+}  // namespace console

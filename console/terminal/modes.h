@@ -10,6 +10,8 @@
 
 #include "console/terminal/caps.h"
 
+namespace console {
+
 // `cooked` with raw keyboard input and no output processing; the line's speed, size and parity
 // stay as they are.
 termios rawModes(const termios& cooked);
@@ -27,3 +29,5 @@ void writeAll(int fd, std::string_view bytes, bool wait);
 // the bytes that turn them on, and those that turn them off again on every way out.
 std::string keyboardModesOn(const TerminalCaps& caps);
 std::string keyboardModesOff(const TerminalCaps& caps);
+
+}  // namespace console

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace console {
+
 namespace {
 
 // An attribute sequence of the plain form ESC [ params m, which merges with its neighbours.
@@ -195,3 +197,5 @@ const std::string& PenWriter::fg(int colour) {
 const std::string& PenWriter::bg(int colour) {
   return bg_.at(static_cast<std::size_t>(colour), bgInPcOrder_ ? ansiColour(colour) : colour);
 }
+
+}  // namespace console

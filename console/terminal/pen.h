@@ -11,6 +11,8 @@
 
 #include "console/terminal/caps.h"
 
+namespace console {
+
 // How a cell is drawn. Colours are ANSI numbers 0..15, -1 for the terminal's default colour.
 struct Pen {
   std::int8_t fg = -1;
@@ -85,3 +87,5 @@ class PenWriter {
   std::size_t sgrEnd_ = std::string::npos;
   std::size_t sgrParams_ = 0;
 };
+
+}  // namespace console

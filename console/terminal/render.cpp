@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+namespace console {
+
 namespace {
 
 constexpr int kRows = Screen::kRows;
@@ -300,3 +302,5 @@ void TerminalRenderer::moveTo(State& st, int row, int column, std::string& out) 
   st.row = row;
   st.col = column;
 }
+
+}  // namespace console

@@ -15,6 +15,8 @@
 #include "console/terminal/glyphs.h"
 #include "console/terminal/pen.h"
 
+namespace console {
+
 class TerminalRenderer {
  public:
   // Shown instead of the form while the window cannot hold it. The first line that fits the
@@ -93,3 +95,5 @@ class TerminalRenderer {
   int rows_ = Screen::kRows, cols_ = Screen::kCols;
   bool clipped_ = false;
 };
+
+}  // namespace console

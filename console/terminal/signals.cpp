@@ -8,6 +8,8 @@
 
 #include "console/terminal/undo.h"
 
+namespace console {
+
 namespace {
 
 int wakePipe[2] = {-1, -1};
@@ -164,3 +166,5 @@ TerminalSignalHold::TerminalSignalHold() {
 TerminalSignalHold::~TerminalSignalHold() {
   sigprocmask(SIG_SETMASK, &old_, nullptr);
 }
+
+}  // namespace console

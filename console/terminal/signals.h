@@ -6,6 +6,8 @@
 
 #include <signal.h>
 
+namespace console {
+
 // Installs the handlers and adds their removal to the undo steps, to be the last step undone.
 // Signals ignored at start stay ignored.
 void startTerminalSignals();
@@ -35,3 +37,5 @@ class TerminalSignalHold {
  private:
   sigset_t old_;
 };
+
+}  // namespace console

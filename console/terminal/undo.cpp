@@ -8,6 +8,8 @@
 #include "console/terminal/modes.h"
 #include "console/terminal/signals.h"
 
+namespace console {
+
 namespace {
 
 struct Bytes {
@@ -133,3 +135,5 @@ void undoTerminalSteps(UndoWay way, bool terminalGone) {
 void redoTerminalSteps() {
   for (sig_atomic_t i = 0; i < count; ++i) redo(steps[i]);
 }
+
+}  // namespace console

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace console {
+
 // The bytes a step writes each way are cut at this length.
 inline constexpr std::size_t kMaxStepBytes = 128;
 
@@ -38,3 +40,5 @@ enum class UndoWay {
 void undoTerminalSteps(UndoWay way, bool terminalGone = false);
 // Turns every step but the kept ones on again, in the order they were added.
 void redoTerminalSteps();
+
+}  // namespace console
