@@ -18,6 +18,8 @@
 #include "setup/file_attributes.h"
 #include "setup/symlink_chain.h"
 
+namespace setup {
+
 namespace {
 
 SaveFaultHook gFaultHook = nullptr;
@@ -384,3 +386,5 @@ bool saveConfig(const ConfigRecord& record, const std::string& dir) {
   }
   return writeInPlace(target, bytes);
 }
+
+}  // namespace setup

@@ -5,6 +5,8 @@
 
 #include "setup/config_record.h"
 
+namespace setup {
+
 inline constexpr const char* kConfigFileName = "config";
 
 // Fills `record` from `dir`/config. Never fails: whatever goes wrong ends the load silently and
@@ -23,3 +25,5 @@ void loadConfig(ConfigRecord& record, const std::string& dir = ".");
 // mount onto "config") are rewritten in place, with the room for the new length taken before any
 // old byte changes. A file the caller may not write fails the save before anything is touched.
 bool saveConfig(const ConfigRecord& record, const std::string& dir = ".");
+
+}  // namespace setup

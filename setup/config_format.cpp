@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace setup {
+
 namespace {
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
@@ -92,3 +94,5 @@ std::string formatConfigBytes(const ConfigRecord& record) {
   }
   return bytes;
 }
+
+}  // namespace setup

@@ -8,6 +8,8 @@
 
 #include "setup/config_record.h"
 
+namespace setup {
+
 // Longest value a line may give; one byte more makes the read of that line fail.
 inline constexpr std::size_t kMaxConfigValue = 32766;
 
@@ -44,3 +46,5 @@ ConfigRecord parseConfigBytes(std::string_view bytes);
 
 // What the save writes: each value followed by CR LF, nothing else.
 std::string formatConfigBytes(const ConfigRecord& record);
+
+}  // namespace setup

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+namespace setup {
+
 struct ConfigRecord {
   // The three telephone numbers, lines 1 to 3.
   std::string primaryNumber;
@@ -39,3 +41,5 @@ struct ConfigRecord {
       &ConfigRecord::responsePath,        &ConfigRecord::hiddenLine12,
       &ConfigRecord::hiddenLine13};
 };
+
+}  // namespace setup

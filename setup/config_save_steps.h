@@ -1,6 +1,8 @@
 #pragma once
 // The steps of a save, and a seam for tests to make any one of them fail as the system would.
 
+namespace setup {
+
 enum class SaveStep {
   Create,      // create the new file (or open the old one when it is written in place)
   Owner,       // give the new file the old one's owner and group where they differ
@@ -26,3 +28,5 @@ void setSaveFaultHook(SaveFaultHook hook);
 // where the file system cannot make unnamed files):
 // "<name of the file replaced><kSaveTempMarker><16 random hex digits>".
 inline constexpr const char* kSaveTempMarker = ".tmp-";
+
+}  // namespace setup

@@ -4,6 +4,11 @@
 
 #include "setup/field_table.h"
 
+namespace setup {
+
+using console::KeyString;
+namespace key = console::key;
+
 namespace {
 
 const KeyString kEscKey = key::character(key::kEsc);
@@ -187,3 +192,5 @@ bool FieldEditor::typePasted(std::string_view codes) {
   }
   return typed;
 }
+
+}  // namespace setup

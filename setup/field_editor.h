@@ -9,13 +9,15 @@
 #include "console/key_string.h"
 #include "console/text_console.h"
 
+namespace setup {
+
 // Shared with the field loop, which sets row, width and text before every visit.
 struct EditorState {
-  int row = 0;        // the field's screen row
-  int column = 0;     // the field's first cell
-  int width = 0;      // the number of cells
-  std::string text;   // on entry the value to show, on return the text read back
-  KeyString lastKey;  // on return Enter, Up, Down or Tab
+  int row = 0;                 // the field's screen row
+  int column = 0;              // the field's first cell
+  int width = 0;               // the number of cells
+  std::string text;            // on entry the value to show, on return the text read back
+  console::KeyString lastKey;  // on return Enter, Up, Down or Tab
   // The cursor column sampled at the top of each key cycle: the cell the next typed character
   // goes to, one past the field's last cell once the field is full.
   int sample = 0;
@@ -30,7 +32,7 @@ struct EditorState {
 enum class EditEnd { Left, Escaped, KeyboardGone };
 
 struct FieldEditor {
-  TextConsole& console;
+  console::TextConsole& console;
   EditorState& state;
 
   // Runs one visit. Left: state.text and state.lastKey hold the outcome and the cursor stands on
@@ -52,4 +54,6 @@ struct FieldEditor {
 };
 
 // A key as the editor sees it: every character from "a" to "z" upper-cased, scan codes included.
-KeyString upperCased(KeyString k);
+console::KeyString upperCased(console::KeyString k);
+
+}  // namespace setup

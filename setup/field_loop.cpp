@@ -2,6 +2,11 @@
 
 #include "console/key_string.h"
 
+namespace setup {
+
+using console::TextConsole;
+namespace key = console::key;
+
 EditEnd runFields(TextConsole& console, SetupState& state) {
   state.editor.column = kFieldColumn;
   state.field = 1;
@@ -28,3 +33,5 @@ EditEnd runFields(TextConsole& console, SetupState& state) {
     state.field = state.field == kFieldCount ? 1 : state.field + 1;
   }
 }
+
+}  // namespace setup

@@ -8,6 +8,8 @@
 #include "setup/field_editor.h"
 #include "setup/field_table.h"
 
+namespace setup {
+
 // Everything the program keeps for its whole run.
 struct SetupState {
   ConfigRecord record;
@@ -20,4 +22,6 @@ struct SetupState {
 // Visits the fields from field 1 on, checking and storing values left forward, until the
 // operator presses Esc (Escaped) or the keyboard is gone (KeyboardGone); returns then, with
 // state.field the field that was being edited.
-EditEnd runFields(TextConsole& console, SetupState& state);
+EditEnd runFields(console::TextConsole& console, SetupState& state);
+
+}  // namespace setup

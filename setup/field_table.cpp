@@ -1,5 +1,7 @@
 #include "setup/field_table.h"
 
+namespace setup {
+
 const std::array<FieldSpec, kFieldCount> kFields = {{
     {"Primary Telco Number...............", 3, 25, 1, FieldCheck::AtLeast7},
     {"Secondary Telco Number.............", 5, 25, 2, FieldCheck::None},
@@ -63,3 +65,5 @@ std::optional<std::string> acceptedValue(const FieldSpec& field, const std::stri
 std::string_view bandText(std::string_view value, int width) {
   return value.substr(0, static_cast<std::size_t>(width));
 }
+
+}  // namespace setup

@@ -9,6 +9,8 @@
 
 #include "setup/config_record.h"
 
+namespace setup {
+
 // What a field's text must satisfy before it is stored.
 enum class FieldCheck {
   None,
@@ -48,3 +50,5 @@ std::optional<std::string> acceptedValue(const FieldSpec& field, const std::stri
 // What a band of `width` cells shows of a stored value: its first `width` bytes, each put into
 // its cell as it stands.
 std::string_view bandText(std::string_view value, int width);
+
+}  // namespace setup

@@ -7,6 +7,8 @@
 #include <functional>
 #include <new>
 
+namespace setup {
+
 namespace {
 
 // Reads a text of unknown length through a call that reports the length it needs, retrying
@@ -92,3 +94,5 @@ bool copyExtendedAttributes(const std::string& from, int to) {
     return false;
   }
 }
+
+}  // namespace setup

@@ -4,6 +4,10 @@
 
 #include "setup/field_table.h"
 
+namespace setup {
+
+using console::TextConsole;
+
 namespace {
 
 constexpr char kRule = static_cast<char>(196);
@@ -48,3 +52,5 @@ void paintForm(TextConsole& console, const ConfigRecord& record) {
     console.put(bandText(record.line(field.line), field.width), true);
   }
 }
+
+}  // namespace setup

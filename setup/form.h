@@ -4,6 +4,10 @@
 #include "console/text_console.h"
 #include "setup/config_record.h"
 
+namespace setup {
+
 // Paints the whole form once on a freshly cleared screen. Leaves the cursor at row 24, column 1
 // in normal colours and does not change whether the cursor is shown.
-void paintForm(TextConsole& console, const ConfigRecord& record);
+void paintForm(console::TextConsole& console, const ConfigRecord& record);
+
+}  // namespace setup

@@ -58,18 +58,18 @@ std::optional<int> answerArguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (const auto status = answerArguments(argc, argv)) return *status;
-  TerminalBackend terminal;
+  console::TerminalBackend terminal;
   std::string whyNot;
   if (!terminal.open(whyNot) || !terminal.start(whyNot)) {
     std::fprintf(stderr, "setup: %s\n", whyNot.c_str());
     return 1;
   }
-  TextConsole console(terminal);
-  const RunEnd end = runSetup(console);
+  console::TextConsole console(terminal);
+  const setup::RunEnd end = setup::runSetup(console);
   console.present();
   terminal.stop();
-  if (end == RunEnd::KeyboardGone) {
-    endByHangUp();  // the terminal went away
+  if (end == setup::RunEnd::KeyboardGone) {
+    console::endByHangUp();  // the terminal went away
     return 1;
   }
   return 0;

@@ -4,6 +4,10 @@
 #include "setup/field_loop.h"
 #include "setup/form.h"
 
+namespace setup {
+
+using console::TextConsole;
+
 namespace {
 
 RunEnd saveAndEnd(TextConsole& console, const ConfigRecord& record, const std::string& dir) {
@@ -38,3 +42,5 @@ RunEnd runSetup(TextConsole& console, const std::string& configDir) {
   SetupState state;
   return runSetup(console, configDir, state);
 }
+
+}  // namespace setup

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace setup {
+
 std::string joinPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   return dir.back() == '/' ? dir + name : dir + "/" + name;
@@ -72,3 +74,5 @@ bool followSymlinks(std::string path, ChainEnd& out) {
   }
   return false;
 }
+
+}  // namespace setup

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace setup {
+
 // `name` inside `dir` ("" and a trailing slash handled).
 std::string joinPath(const std::string& dir, const std::string& name);
 // The directory part of `path` ("." when it has none).
@@ -23,3 +25,5 @@ struct ChainEnd {
 // shared sticky directories forbids following: in a sticky, world-writable directory, a link whose
 // owner is neither this user (the effective user ID) nor the directory's owner.
 bool followSymlinks(std::string path, ChainEnd& out);
+
+}  // namespace setup
