@@ -14,6 +14,14 @@
 #include "setup/config_file.h"
 #include "setup/config_format.h"
 
+using setup::ConfigParser;
+using setup::ConfigRecord;
+using setup::formatConfigBytes;
+using setup::kMaxConfigValue;
+using setup::loadConfig;
+using setup::parseConfigBytes;
+using setup::saveConfig;
+
 namespace {
 
 void check(bool ok, const char* what) {

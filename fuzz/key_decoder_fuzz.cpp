@@ -17,6 +17,11 @@
 
 #include "console/terminal/key_decoder.h"
 
+using console::KeyDecoder;
+using console::KeySequence;
+using console::KeyString;
+namespace key = console::key;
+
 namespace {
 
 void check(bool ok) {

@@ -13,11 +13,26 @@
 #include <string>
 #include <vector>
 
-#include "testkit/scripted_backend.h"
 #include "console/text_console.h"
 #include "setup/config_file.h"
 #include "setup/field_loop.h"
 #include "setup/program.h"
+#include "testkit/scripted_backend.h"
+
+using console::ConsoleBackend;
+using console::KeyString;
+using console::Screen;
+using console::TextConsole;
+using setup::acceptedValue;
+using setup::ConfigRecord;
+using setup::fieldSpec;
+using setup::kFieldCount;
+using setup::loadConfig;
+using setup::RunEnd;
+using setup::runSetup;
+using setup::SetupState;
+using testkit::ScriptedBackend;
+namespace key = console::key;
 
 namespace {
 

@@ -35,8 +35,8 @@ std::vector<std::string> sampleValues() {
           "\thidden 13 "};
 }
 
-ConfigRecord recordOf(const std::vector<std::string>& values) {
-  ConfigRecord r;
+setup::ConfigRecord recordOf(const std::vector<std::string>& values) {
+  setup::ConfigRecord r;
   for (std::size_t i = 0; i < values.size(); ++i) r.line(static_cast<int>(i) + 1) = values[i];
   return r;
 }

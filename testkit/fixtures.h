@@ -21,7 +21,7 @@ std::string emptyLines(int n);
 // Thirteen values that pass every field's check, with two hidden lines that must survive.
 std::vector<std::string> sampleValues();
 // A record whose first values are `values`, the others empty.
-ConfigRecord recordOf(const std::vector<std::string>& values);
+setup::ConfigRecord recordOf(const std::vector<std::string>& values);
 
 // The eleven labels of the form, in field order, as the operator reads them.
 inline constexpr std::array<std::string_view, 11> kFieldLabels = {

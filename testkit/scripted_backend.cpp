@@ -1,5 +1,11 @@
 #include "testkit/scripted_backend.h"
 
+namespace testkit {
+
+using console::KeyString;
+using console::Screen;
+namespace key = console::key;
+
 ScriptedBackend::ScriptedBackend(const std::vector<KeyString>& keys) {
   for (const KeyString& k : keys) addKey(k);
 }
@@ -24,3 +30,5 @@ KeyString ScriptedBackend::nextKey(const Screen&) {
   waiting_.pop_front();
   return k;
 }
+
+}  // namespace testkit

@@ -11,29 +11,33 @@
 #include "console/console_backend.h"
 #include "console/key_string.h"
 
-class ScriptedBackend final : public ConsoleBackend {
+namespace testkit {
+
+class ScriptedBackend final : public console::ConsoleBackend {
  public:
   ScriptedBackend() = default;
   // Each key arrives on its own wait.
-  explicit ScriptedBackend(const std::vector<KeyString>& keys);
+  explicit ScriptedBackend(const std::vector<console::KeyString>& keys);
 
   // Appends keys that all arrive together on one wait.
-  void addBatch(std::vector<KeyString> keys);
-  void addKey(KeyString k) { addBatch({std::move(k)}); }
+  void addBatch(std::vector<console::KeyString> keys);
+  void addKey(console::KeyString k) { addBatch({std::move(k)}); }
   void hangUpAtEnd() { hangUpAtEnd_ = true; }
 
-  KeyString nextKey(const Screen& screen) override;
+  console::KeyString nextKey(const console::Screen& screen) override;
   void dropWaitingKeys() override { waiting_.clear(); }
-  void present(const Screen&) override {}
-  void bell(const Screen&) override { ++bells_; }
+  void present(const console::Screen&) override {}
+  void bell(const console::Screen&) override { ++bells_; }
 
   int bells() const { return bells_; }
   bool ranOut() const { return ranOut_; }
 
  private:
-  std::deque<std::vector<KeyString>> script_;
-  std::deque<KeyString> waiting_;
+  std::deque<std::vector<console::KeyString>> script_;
+  std::deque<console::KeyString> waiting_;
   int bells_ = 0;
   bool ranOut_ = false;
   bool hangUpAtEnd_ = false;
 };
+
+}  // namespace testkit

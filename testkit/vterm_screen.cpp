@@ -63,7 +63,7 @@ TermColour convert(const VTermScreen* screen, VTermColor c) {
 
 std::string utf8(char32_t c) {
   std::string s;
-  appendUtf8(s, c);
+  console::appendUtf8(s, c);
   return s;
 }
 

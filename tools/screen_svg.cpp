@@ -98,7 +98,7 @@ std::string xmlChar(char32_t c) {
   }
   if (c < 0x20 || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) return "?";
   std::string s;
-  appendUtf8(s, c);
+  console::appendUtf8(s, c);
   return s;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace console;
+
 TEST(Cp437, EveryCodeRoundTripsAndCodeZeroShowsAsABlank) {
   for (int code = 1; code < 256; ++code) {
     EXPECT_EQ(unicodeToCp437(cp437ToUnicode(static_cast<std::uint8_t>(code))), code) << code;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace console;
+
 namespace {
 
 // The codes of one row's cells from `from` to `to`, as the screen stores them.

@@ -11,33 +11,34 @@
 #include "testkit/scripted_backend.h"
 
 namespace keys {
-inline const KeyString esc = key::character(key::kEsc);
-inline const KeyString enter = key::character(key::kEnter);
-inline const KeyString tab = key::character(key::kTab);
-inline const KeyString backspace = key::character(key::kBackspace);
-inline const KeyString shiftTab = key::extended(key::scan::kShiftTab);
-inline const KeyString up = key::extended(key::scan::kUp);
-inline const KeyString down = key::extended(key::scan::kDown);
-inline const KeyString left = key::extended(key::scan::kLeft);
-inline const KeyString right = key::extended(key::scan::kRight);
-inline const KeyString home = key::extended(key::scan::kHome);
-inline const KeyString end = key::extended(key::scan::kEnd);
-inline const KeyString del = key::extended(key::scan::kDel);
-inline const KeyString f1 = key::extended(key::scan::kF1);
+inline const console::KeyString esc = console::key::character(console::key::kEsc);
+inline const console::KeyString enter = console::key::character(console::key::kEnter);
+inline const console::KeyString tab = console::key::character(console::key::kTab);
+inline const console::KeyString backspace = console::key::character(console::key::kBackspace);
+inline const console::KeyString shiftTab = console::key::extended(console::key::scan::kShiftTab);
+inline const console::KeyString up = console::key::extended(console::key::scan::kUp);
+inline const console::KeyString down = console::key::extended(console::key::scan::kDown);
+inline const console::KeyString left = console::key::extended(console::key::scan::kLeft);
+inline const console::KeyString right = console::key::extended(console::key::scan::kRight);
+inline const console::KeyString home = console::key::extended(console::key::scan::kHome);
+inline const console::KeyString end = console::key::extended(console::key::scan::kEnd);
+inline const console::KeyString del = console::key::extended(console::key::scan::kDel);
+inline const console::KeyString f1 = console::key::extended(console::key::scan::kF1);
 
 // One key per character of `text`.
-inline std::vector<KeyString> typed(const std::string& text) {
-  std::vector<KeyString> out;
-  for (char c : text) out.push_back(KeyString(1, c));
+inline std::vector<console::KeyString> typed(const std::string& text) {
+  std::vector<console::KeyString> out;
+  for (char c : text) out.push_back(console::KeyString(1, c));
   return out;
 }
 // n times `k`.
-inline std::vector<KeyString> times(int n, const KeyString& k) {
-  return std::vector<KeyString>(static_cast<std::size_t>(n), k);
+inline std::vector<console::KeyString> times(int n, const console::KeyString& k) {
+  return std::vector<console::KeyString>(static_cast<std::size_t>(n), k);
 }
 // Concatenates key lists: cat(typed("12"), {enter}).
-inline std::vector<KeyString> cat(std::initializer_list<std::vector<KeyString>> parts) {
-  std::vector<KeyString> out;
+inline std::vector<console::KeyString> cat(
+    std::initializer_list<std::vector<console::KeyString>> parts) {
+  std::vector<console::KeyString> out;
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
@@ -45,26 +46,26 @@ inline std::vector<KeyString> cat(std::initializer_list<std::vector<KeyString>> 
 
 // What the operator sees whenever the program waits for a key.
 struct Sight {
-  Screen screen;
+  console::Screen screen;
   int bells;  // bells rung so far
   int row() const { return screen.cursorRow(); }
   int column() const { return screen.cursorShownColumn(); }
 };
 
-class RecordingBackend final : public ConsoleBackend {
+class RecordingBackend final : public console::ConsoleBackend {
  public:
   RecordingBackend() = default;
-  explicit RecordingBackend(const std::vector<KeyString>& keys) : script_(keys) {}
-  void addBatch(std::vector<KeyString> batch) { script_.addBatch(std::move(batch)); }
+  explicit RecordingBackend(const std::vector<console::KeyString>& keys) : script_(keys) {}
+  void addBatch(std::vector<console::KeyString> batch) { script_.addBatch(std::move(batch)); }
   void hangUpAtEnd() { script_.hangUpAtEnd(); }
 
-  KeyString nextKey(const Screen& screen) override {
+  console::KeyString nextKey(const console::Screen& screen) override {
     sights.push_back({screen, script_.bells()});
     return script_.nextKey(screen);
   }
   void dropWaitingKeys() override { script_.dropWaitingKeys(); }
-  void present(const Screen& screen) override { script_.present(screen); }
-  void bell(const Screen& screen) override { script_.bell(screen); }
+  void present(const console::Screen& screen) override { script_.present(screen); }
+  void bell(const console::Screen& screen) override { script_.bell(screen); }
 
   int bells() const { return script_.bells(); }
   bool ranOut() const { return script_.ranOut(); }
@@ -72,11 +73,11 @@ class RecordingBackend final : public ConsoleBackend {
   std::vector<Sight> sights;
 
  private:
-  ScriptedBackend script_;
+  testkit::ScriptedBackend script_;
 };
 
 // The codes of row `row`, columns first..last, as read back.
-inline std::string cellsOf(const Screen& screen, int row, int first, int last) {
+inline std::string cellsOf(const console::Screen& screen, int row, int first, int last) {
   std::string out;
   for (int c = first; c <= last; ++c) out += static_cast<char>(screen.readCell(row, c));
   return out;

@@ -14,6 +14,8 @@
 #include "setup/config_format.h"
 #include "tests/setup/config_test_support.h"
 
+using namespace setup;
+
 namespace {
 
 using config_test::lstatOf;

@@ -12,6 +12,8 @@
 #include "setup/config_file.h"
 #include "tests/setup/config_test_support.h"
 
+using namespace setup;
+
 namespace {
 
 using testkit::emptyLines;

@@ -21,6 +21,8 @@
 #include "setup/config_save_steps.h"
 #include "tests/setup/config_test_support.h"
 
+using namespace setup;
+
 namespace {
 
 using config_test::lstatOf;

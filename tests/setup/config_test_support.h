@@ -146,7 +146,7 @@ inline std::string enterPrivateMountNamespace() {
 // Failures injected into the saves that follow (see setSaveFaultHook): errno `err` at `step`, on
 // its `nth` call only, or on every call when `nth` is 0. The first fault that matches wins.
 struct InjectedFault {
-  SaveStep step;
+  setup::SaveStep step;
   int err;
   int nth = 0;
 };
@@ -156,12 +156,12 @@ inline std::vector<InjectedFault>& plannedFaults() {
   return faults;
 }
 
-inline std::map<SaveStep, int>& stepCalls() {
-  static std::map<SaveStep, int> calls;
+inline std::map<setup::SaveStep, int>& stepCalls() {
+  static std::map<setup::SaveStep, int> calls;
   return calls;
 }
 
-inline int plannedFault(SaveStep step) {
+inline int plannedFault(setup::SaveStep step) {
   const int call = ++stepCalls()[step];
   for (const InjectedFault& f : plannedFaults()) {
     if (f.step == step && (f.nth == 0 || f.nth == call)) return f.err;
@@ -173,7 +173,7 @@ inline int plannedFault(SaveStep step) {
 inline void injectFaults(std::vector<InjectedFault> faults) {
   plannedFaults() = std::move(faults);
   stepCalls().clear();
-  setSaveFaultHook(plannedFaults().empty() ? nullptr : plannedFault);
+  setup::setSaveFaultHook(plannedFaults().empty() ? nullptr : plannedFault);
 }
 
 }  // namespace config_test

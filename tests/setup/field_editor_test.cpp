@@ -9,6 +9,9 @@
 #include "console/text_console.h"
 #include "tests/setup/app_test_support.h"
 
+using namespace console;
+using namespace setup;
+
 namespace {
 
 using namespace keys;

@@ -10,6 +10,9 @@
 #include "setup/form.h"
 #include "tests/setup/app_test_support.h"
 
+using namespace console;
+using namespace setup;
+
 namespace {
 
 using namespace keys;

@@ -11,6 +11,9 @@
 #include "testkit/fixtures.h"
 #include "tests/setup/app_test_support.h"
 
+using namespace console;
+using namespace setup;
+
 namespace {
 
 constexpr std::uint8_t kGrey = 0x07;

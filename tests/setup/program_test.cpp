@@ -12,6 +12,9 @@
 #include "testkit/scratch_dir.h"
 #include "tests/setup/app_test_support.h"
 
+using namespace console;
+using namespace setup;
+
 namespace {
 
 using namespace keys;

@@ -4,6 +4,9 @@
 
 #include "console/text_console.h"
 
+using namespace console;
+using namespace testkit;
+
 TEST(ScriptedBackend, KeysArriveOnlyWhenTheProgramWaitsAndFlushDropsABatch) {
   ScriptedBackend keyboard;
   keyboard.addKey("a");

@@ -6,6 +6,8 @@
 
 #include "console/cp437.h"
 
+using namespace console;
+
 namespace {
 
 const std::string kXtermAcs = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";

@@ -8,6 +8,8 @@
 
 #include "console/terminal/caps.h"
 
+using namespace console;
+
 namespace {
 
 using std::string_literals::operator""s;

@@ -8,6 +8,8 @@
 
 #include <string>
 
+using namespace console;
+
 namespace {
 
 termios cookedAt2400() {

@@ -2,6 +2,8 @@
 
 #include "console/terminal/pen.h"
 
+using namespace console;
+
 namespace {
 
 TEST(TerminalColours, ThePcPaletteMapsOntoAnsiColours) {

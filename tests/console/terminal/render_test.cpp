@@ -14,6 +14,7 @@
 #include "console/screen.h"
 #include "testkit/vterm_screen.h"
 
+using namespace console;
 using namespace testkit;
 
 namespace {

@@ -5,6 +5,8 @@
 #include "console/terminal/signals.h"
 #include "console/terminal/undo.h"
 
+using namespace console;
+
 namespace {
 
 bool signalFdReadable() {

@@ -8,6 +8,8 @@
 
 #include "console/terminal/undo.h"
 
+using namespace console;
+
 namespace {
 
 int keptUndone = 0;
