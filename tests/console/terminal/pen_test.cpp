@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "console/terminal/pen.h"
+
+#include <gtest/gtest.h>
 
 using namespace console;
 

@@ -1,8 +1,9 @@
+#include "console/terminal/signals.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 
-#include "console/terminal/signals.h"
 #include "console/terminal/undo.h"
 
 using namespace console;

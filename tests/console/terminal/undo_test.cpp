@@ -1,3 +1,5 @@
+#include "console/terminal/undo.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -5,8 +7,6 @@
 
 #include <cstdlib>
 #include <string>
-
-#include "console/terminal/undo.h"
 
 using namespace console;
 
