@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "console/cp437.h"
 #include "console/screen.h"
+#include "tests/e2e/screen_match.h"
 #include "tests/e2e/vterm_screen.h"
 
 namespace {
@@ -39,59 +39,15 @@ struct Rig {
   }
 };
 
-// PC colours as the emulator shows a cell: default colours are the normal ones, bold brightens.
-struct PcLook {
-  int fg = 7;
-  int bg = 0;
-};
-PcLook lookOf(const TermCell& c) {
-  PcLook look;
-  if (c.fg.kind == TermColour::Kind::kIndexed) look.fg = ansiColour(c.fg.index);
-  if (c.bold) look.fg |= 8;
-  if (c.bg.kind == TermColour::Kind::kIndexed) look.bg = ansiColour(c.bg.index);
-  return look;
-}
-
-// The character a code shows as; on a non-UTF-8 terminal only ASCII and the rule are used here.
-char32_t expectedChar(std::uint8_t code, bool utf8) {
-  if (code == 0) return U' ';
-  if (utf8 || code == 196) return cp437ToUnicode(code);
-  return code;
-}
-
 enum class Colours { kFull, kNone };
 
 // Fails the test, naming the first cell that differs, unless the emulator shows `s`.
 void expectShows(const Rig& rig, const Screen& s, bool utf8, Colours colours,
                  const std::string& where) {
-  for (int r = 1; r <= Screen::kRows; ++r) {
-    for (int c = 1; c <= Screen::kCols; ++c) {
-      const Cell& want = s.cell(r, c);
-      TermCell got = rig.vt.cell(r, c);
-      bool blank = want.code == 0 || want.code == 32;
-      int fg = want.attr & 15, bg = want.attr >> 4;
-      ASSERT_EQ(got.ch, expectedChar(want.code, utf8))
-          << where << ": character at " << r << "," << c << "\n"
-          << rig.vt.dump();
-      if (colours == Colours::kFull) {
-        PcLook look = lookOf(got);
-        ASSERT_EQ(look.bg, bg) << where << ": background at " << r << "," << c;
-        if (!blank) {
-          ASSERT_EQ(look.fg, fg) << where << ": foreground at " << r << "," << c;
-        }
-      } else {
-        ASSERT_EQ(got.reverse, bg != 0) << where << ": reverse video at " << r << "," << c;
-        if (!blank) {
-          ASSERT_EQ(got.bold, fg >= 8) << where << ": bold at " << r << "," << c;
-        }
-      }
-    }
-  }
-  ASSERT_EQ(rig.vt.cursorRow(), s.cursorRow()) << where;
-  ASSERT_EQ(rig.vt.cursorCol(), s.cursorShownColumn()) << where;
-  if (!rig.renderer.caps().civis.empty()) {
-    ASSERT_EQ(rig.vt.cursorVisible(), s.cursorVisible()) << where;
-  }
+  ShowRules rules = showRulesFor(rig.renderer.caps(), utf8);
+  rules.colours = colours == Colours::kFull;
+  const std::string mismatch = firstMismatch(rig.vt, s, rules);
+  ASSERT_TRUE(mismatch.empty()) << where << ": " << mismatch << "\n" << rig.vt.dump();
 }
 
 void writeAt(Screen& s, int row, int col, std::string_view text, int fg = 7, int bg = 0) {
