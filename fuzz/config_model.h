@@ -3,9 +3,14 @@
 // give, and the bytes of a test file described compactly: literal bytes, long runs of one byte and
 // holes (a sparse file's ranges that read as NULs without being stored).
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -50,6 +55,34 @@ inline FileData decodeFile(std::string_view d) {
     }
   }
   return data;
+}
+
+// Writes `data` to the file `path`, leaving its holes unwritten.
+inline void writeFile(const std::string& path, const FileData& data) {
+  auto check = [](bool ok, const char* what) {
+    if (!ok) {
+      std::perror(what);
+      std::abort();
+    }
+  };
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  check(fd >= 0, "create the file");
+  std::uint64_t end = 0;
+  for (const Piece& p : data) {
+    if (p.zeros != 0) {
+      end += p.zeros;
+      continue;
+    }
+    for (std::size_t done = 0; done < p.bytes.size();) {
+      const ssize_t n = ::pwrite(fd, p.bytes.data() + done, p.bytes.size() - done,
+                                 static_cast<off_t>(end + done));
+      check(n > 0, "write the file");
+      done += static_cast<std::size_t>(n);
+    }
+    end += p.bytes.size();
+  }
+  check(::ftruncate(fd, static_cast<off_t>(end)) == 0, "set the file's length");
+  check(::close(fd) == 0, "close the file");
 }
 
 // The file's bytes one by one, up to the end of its data: the physical end or the first Ctrl-Z.
