@@ -10,10 +10,12 @@
 // NUL taking the next byte as its scan code and 0xFF making the next key arrive with the one before
 // it (typed while that one was handled, so the editor drops it).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -119,6 +121,10 @@ class Answer {
     const FieldSpec& spec = fieldSpec(field_);
     const int first = kFieldColumn, last = kFieldColumn + spec.width - 1;
     std::string& cells = band(field_);
+    // The column sampled for this key; standing one past the field, the cursor is pulled back
+    // onto its last cell, where it stays unless the key moves it.
+    const int p = p_;
+    p_ = std::min(p_, last);
     if (k == key::character(key::kEsc)) {
       ended_ = true;
     } else if (k == key::character(key::kEnter) || k == key::character(key::kTab) ||
@@ -128,14 +134,14 @@ class Answer {
       field_ = field_ == 1 ? kFieldCount : field_ - 1;
       startVisit();
     } else if (k == key::extended(key::scan::kLeft)) {
-      if (p_ > first) --p_;
+      if (p > first) p_ = p - 1;
     } else if (k == key::extended(key::scan::kRight)) {
-      if (p_ < first + spec.width) ++p_;
+      if (p < first + spec.width) p_ = p + 1;
     } else if (k == key::character(key::kBackspace)) {
-      if (p_ > first) {
-        const auto d = static_cast<std::size_t>(std::min(p_ - first - 1, spec.width - 1));
+      if (p > first) {
+        const auto d = static_cast<std::size_t>(std::min(p - first - 1, spec.width - 1));
         cells = cells.substr(0, d) + cells.substr(d + 1) + ' ';
-        --p_;
+        p_ = p - 1;
         changed_ = true;
       }
     } else if (k == key::extended(key::scan::kHome)) {
@@ -146,9 +152,9 @@ class Answer {
       cells.assign(static_cast<std::size_t>(spec.width), ' ');
       p_ = first;
       changed_ = true;
-    } else if (k.size() == 1 && p_ <= last && !refusedCharacter(static_cast<unsigned char>(k[0]))) {
-      cells[static_cast<std::size_t>(p_ - first)] = k[0];
-      ++p_;
+    } else if (k.size() == 1 && p <= last && !refusedCharacter(static_cast<unsigned char>(k[0]))) {
+      cells[static_cast<std::size_t>(p - first)] = k[0];
+      p_ = p + 1;
       changed_ = true;
     }
     // Anything else sounds the bell and changes nothing.
@@ -176,6 +182,7 @@ class Answer {
         }
       }
     }
+    const Cells outside = withoutBands(s);
     if (!form_) {
       // The form as first painted: the labels must stand where they belong.
       for (const FieldSpec& f : kFields) {
@@ -185,12 +192,13 @@ class Answer {
             fail("label of row " + std::to_string(f.row) + " damaged when painted");
         }
       }
-      form_ = s;
+      form_ = outside;
     }
-    for (int r = 1; r <= Screen::kRows; ++r) {
-      for (int c = 1; c <= Screen::kCols; ++c) {
-        if (!inBand(r, c) && !(s.cell(r, c) == form_->cell(r, c)))
-          fail("form changed at " + std::to_string(r) + "," + std::to_string(c));
+    if (std::memcmp(outside.data(), form_->data(), sizeof outside) != 0) {
+      for (std::size_t i = 0; i < outside.size(); ++i) {
+        if (!(outside[i] == (*form_)[i]))
+          fail("form changed at row " + std::to_string(i / Screen::kCols + 1) + ", column " +
+               std::to_string(i % Screen::kCols + 1));
       }
     }
   }
@@ -205,10 +213,18 @@ class Answer {
     return shown;
   }
 
-  static bool inBand(int row, int column) {
-    for (const FieldSpec& f : kFields)
-      if (row == f.row && column >= kFieldColumn && column < kFieldColumn + f.width) return true;
-    return false;
+  using Cells = std::array<Cell, Screen::kRows * Screen::kCols>;
+
+  // The screen's cells with every band blanked: what no key may change.
+  static Cells withoutBands(const Screen& s) {
+    Cells cells;
+    // The screen keeps its cells row after row.
+    std::memcpy(cells.data(), &s.cell(1, 1), sizeof cells);
+    for (const FieldSpec& f : kFields) {
+      const auto at = static_cast<std::size_t>((f.row - 1) * Screen::kCols + kFieldColumn - 1);
+      std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(at), f.width, Cell{});
+    }
+    return cells;
   }
 
   static bool refusedCharacter(unsigned char c) {
@@ -243,7 +259,7 @@ class Answer {
   int p_ = kFieldColumn;  // the cursor column the editor samples
   bool changed_ = false;  // the visit typed, deleted or blanked something in the band
   bool ended_ = false;
-  std::optional<Screen> form_;
+  std::optional<Cells> form_;
 };
 
 // The script's keyboard, with the answer checked before every key the editor takes.
