@@ -32,8 +32,8 @@ using FileData = std::vector<Piece>;
 // k: with its top bit set, the byte after k repeated ((k & 0x7F) + 1) * 256 times; otherwise a
 // hole of kHoleSizes[k % 16] bytes. Gives how many description bytes it used in `used`.
 inline constexpr std::uint64_t kHoleSizes[16] = {
-    1, 2, 511, 4095, 4096, 4097, 8192, 12288, 65536, 65537, 1u << 20, 1u << 24,
-    1ull << 30, 1ull << 34, 1ull << 40, 24576};
+    1,     2,     511,      4095,     4096,       4097,       8192,       12288,
+    65536, 65537, 1u << 20, 1u << 24, 1ull << 30, 1ull << 34, 1ull << 40, 24576};
 inline FileData decodeFile(std::string_view d) {
   FileData data;
   auto bytes = [&]() -> std::string& {

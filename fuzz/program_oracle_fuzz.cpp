@@ -324,8 +324,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const bool haveFile = (data[0] & 1) == 0;
   const std::size_t described = std::min<std::size_t>(data[1], size - 2);
-  const model::FileData file = model::decodeFile(
-      std::string_view(reinterpret_cast<const char*>(data + 2), described));
+  const model::FileData file =
+      model::decodeFile(std::string_view(reinterpret_cast<const char*>(data + 2), described));
 
   const std::string dir = scratchDir("program-oracle-fuzz");
   const std::string config = dir + "/config";

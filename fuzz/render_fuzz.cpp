@@ -22,14 +22,15 @@
 
 namespace {
 
-constexpr const char* kTerms[8] = {"xterm-256color", "xterm", "screen-256color", "screen",
-                                   "tmux-256color",  "linux", "vt100",           "no-such-terminal"};
+constexpr const char* kTerms[8] = {"xterm-256color", "xterm",           "screen-256color",
+                                   "screen",         "tmux-256color",   "linux",
+                                   "vt100",          "no-such-terminal"};
 
 // Window sizes, the screen's own first: smaller ones show the notice, larger ones blank margins.
 struct Size {
   int rows, cols;
 };
-constexpr Size kSizes[] = {{25, 80}, {24, 80}, {25, 79}, {26, 81}, {30, 100},
+constexpr Size kSizes[] = {{25, 80}, {24, 80}, {25, 79},  {26, 81}, {30, 100},
                            {20, 60}, {1, 1},   {40, 132}, {24, 20}, {25, 10}};
 
 const TerminalCaps& capsFor(const char* term) {

@@ -79,8 +79,8 @@ ShowRules showRulesFor(const TerminalCaps& caps, bool utf8) {
   ShowRules rules;
   rules.utf8 = utf8;
   rules.colours = caps.colors > 0;
-  rules.lineDrawing = !caps.smacs.empty() && !caps.rmacs.empty() &&
-                      caps.acsc.find('q') != std::string::npos;
+  rules.lineDrawing =
+      !caps.smacs.empty() && !caps.rmacs.empty() && caps.acsc.find('q') != std::string::npos;
   rules.cursorVisibility = !caps.civis.empty();
   return rules;
 }
