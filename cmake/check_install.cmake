@@ -1,13 +1,15 @@
-# cmake -DBUILD_DIR=<build> -DPREFIX=<scratch> -P check_install.cmake
-# Installs the build into a scratch prefix and checks that the program and its manual page land
-# where `man` and the shell look for them.
+# cmake -DBUILD_DIR=<build> -DPREFIX=<scratch> -DPACKAGE_NAME=<name> -P check_install.cmake
+# Installs the build into a scratch prefix and checks that the program, its manual page and the
+# package's documents land where `man`, the shell and dpkg look for them, and that the installed
+# program is stripped.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
-foreach(path bin/setup share/man/man1/setup.1)
+foreach(path bin/setup share/man/man1/setup.1.gz share/doc/${PACKAGE_NAME}/copyright
+             share/doc/${PACKAGE_NAME}/changelog.gz)
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()
@@ -15,5 +17,14 @@ endforeach()
 execute_process(COMMAND test -x ${PREFIX}/bin/setup RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "bin/setup is not executable")
+endif()
+# A Release build installs without its symbol table.
+file(READ ${BUILD_DIR}/CMakeCache.txt cache)
+if(cache MATCHES "CMAKE_BUILD_TYPE:[A-Z]+=(Release|MinSizeRel)\n")
+  execute_process(COMMAND readelf -S ${PREFIX}/bin/setup OUTPUT_VARIABLE sections
+                  RESULT_VARIABLE rc)
+  if(rc EQUAL 0 AND sections MATCHES "\\.symtab")
+    message(FATAL_ERROR "bin/setup is installed with its symbol table: not stripped")
+  endif()
 endif()
 file(REMOVE_RECURSE ${PREFIX})

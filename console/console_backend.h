@@ -9,12 +9,14 @@ class Screen;
 class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;
-  // The oldest waiting key, or an empty KeyString at once when none is waiting. Never waits.
-  virtual KeyString pollKey() = 0;
-  // Shows `screen` and blocks until at least one key is waiting; returns at once if one is.
-  // False when no key can ever come again: the terminal is gone.
-  virtual bool waitForKey(const Screen& screen) = 0;
-  // Shows `screen` as it stands (before the program ends, before a bell).
+  // The oldest waiting key. When none is waiting, shows `screen` first and blocks until one
+  // comes. Empty once no key can ever come again: the terminal is gone.
+  virtual KeyString nextKey(const Screen& screen) = 0;
+  // Drops every key that is waiting. Never waits.
+  virtual void dropWaitingKeys() = 0;
+  // Shows `screen` as it stands (before the program ends).
   virtual void present(const Screen& screen) = 0;
-  virtual void bell() = 0;
+  // Shows `screen` as it stands, so that whatever was drawn before the bell is seen with it,
+  // then sounds the bell.
+  virtual void bell(const Screen& screen) = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// A key as the keyboard poll gives it: one character, or NUL followed by the key's PC keyboard
-// scan code. An empty KeyString means no key was waiting.
+// A key as the keyboard gives it: one character, or NUL followed by the key's PC keyboard scan
+// code, or a bracketed paste. An empty KeyString is no key at all. Code asks what a key is with
+// the questions below, not by its length or its bytes.
 
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ constexpr unsigned char kHome = 71;
 constexpr unsigned char kUp = 72;
 constexpr unsigned char kPgUp = 73;
 constexpr unsigned char kLeft = 75;
+constexpr unsigned char kCentre = 76;  // the keypad's 5 without NumLock
 constexpr unsigned char kRight = 77;
 constexpr unsigned char kEnd = 79;
 constexpr unsigned char kDown = 80;
@@ -56,8 +58,19 @@ inline KeyString character(unsigned char c) {
 inline KeyString extended(unsigned char scanCode) {
   return KeyString{'\0', static_cast<char>(scanCode)};
 }
+// A key that gives a character: its code, Ctrl with a letter included (Ctrl-C is 3).
+inline bool isCharacter(const KeyString& k) {
+  return k.size() == 1;
+}
+inline unsigned char characterOf(const KeyString& k) {
+  return static_cast<unsigned char>(k[0]);
+}
+// A key that gives no character: NUL and its scan code.
+inline unsigned char scanCode(const KeyString& k) {
+  return static_cast<unsigned char>(k[1]);
+}
 inline bool isExtended(const KeyString& k) {
-  return k.size() == 2 && k[0] == '\0' && static_cast<unsigned char>(k[1]) != scan::kPaste;
+  return k.size() == 2 && k[0] == '\0' && scanCode(k) != scan::kPaste;
 }
 
 // A bracketed paste as one key: NUL, scan::kPaste, then the pasted characters as PC codes. The
@@ -69,7 +82,7 @@ inline KeyString pasted(std::string_view codes) {
   return k;
 }
 inline bool isPaste(const KeyString& k) {
-  return k.size() >= 2 && k[0] == '\0' && static_cast<unsigned char>(k[1]) == scan::kPaste;
+  return k.size() >= 2 && k[0] == '\0' && scanCode(k) == scan::kPaste;
 }
 // The pasted characters of a paste key.
 inline std::string_view pastedCodes(const KeyString& k) {

@@ -39,13 +39,21 @@ void Screen::placeCursor(int row, int column, bool show) {
   if (show) cursorVisible_ = true;
 }
 
-void Screen::write(std::string_view text, bool lineEnd) {
+void Screen::lineEndBeforeLongText(std::size_t length) {
   // Every byte counts towards the cells the text needs, control codes included.
   const int cellsLeft = kPastRowEnd - column_;
-  if (!text.empty() && text.size() > static_cast<std::size_t>(cellsLeft) && column_ != 1) {
-    this->lineEnd();
-  }
-  for (char c : text) put(static_cast<std::uint8_t>(c));
+  if (length > 0 && length > static_cast<std::size_t>(cellsLeft) && column_ != 1) lineEnd();
+}
+
+void Screen::write(std::string_view text, bool lineEnd) {
+  lineEndBeforeLongText(text.size());
+  for (char c : text) writeCode(static_cast<std::uint8_t>(c));
+  if (lineEnd) this->lineEnd();
+}
+
+void Screen::put(std::string_view bytes, bool lineEnd) {
+  lineEndBeforeLongText(bytes.size());
+  for (char c : bytes) store(static_cast<std::uint8_t>(c));
   if (lineEnd) this->lineEnd();
 }
 
@@ -53,7 +61,7 @@ void Screen::advanceToColumn(int column) {
   column = clampColumn(column);
   // Past the row's end the cursor stands right of every column.
   if (column_ > column) lineEnd();
-  while (column_ < column) put(32);
+  while (column_ < column) store(32);
 }
 
 int Screen::readCell(int row, int column) const {
@@ -80,7 +88,8 @@ void Screen::scrollUp() {
   cells_[bottom_ - 1].fill(Cell{32, attr_});
 }
 
-void Screen::put(std::uint8_t code) {
+// The one list of the codes the console acts on instead of storing them.
+void Screen::writeCode(std::uint8_t code) {
   // Cursor moves act from where the cursor shows, so past the row's end counts as column 80.
   const int shown = cursorShownColumn();
   switch (code) {
@@ -89,7 +98,7 @@ void Screen::put(std::uint8_t code) {
       return;
     case 9:
       do {
-        put(32);
+        store(32);
       } while (column_ < 9 || (column_ - 1) % 8 != 0);
       return;
     case 10:
@@ -130,8 +139,12 @@ void Screen::put(std::uint8_t code) {
       column_ = shown;
       return;
     default:
-      break;
+      store(code);
+      return;
   }
+}
+
+void Screen::store(std::uint8_t code) {
   if (column_ > kCols) lineEnd();
   cells_[row_ - 1][column_ - 1] = Cell{code, attr_};
   ++column_;

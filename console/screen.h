@@ -27,6 +27,9 @@ class Screen {
   void placeCursor(int row, int column, bool show = false);
   // Writes text at the cursor with the wrap, scroll and control-code rules; optionally a line end.
   void write(std::string_view text, bool lineEnd = false);
+  // As write, but every byte goes into its cell as it stands, control codes included (they show
+  // as their glyphs): for values, whose bytes must read back as they were.
+  void put(std::string_view bytes, bool lineEnd = false);
   // A line end first if the cursor is right of `column`, then blanks until it stands on it.
   void advanceToColumn(int column);
   // The code shown in a cell; blanks and code 0 read as 32. Moves nothing.
@@ -55,8 +58,11 @@ class Screen {
   }
 
  private:
+  void lineEndBeforeLongText(std::size_t length);
   void lineEnd();
-  void put(std::uint8_t code);
+  // Acts on a control code or stores the code.
+  void writeCode(std::uint8_t code);
+  void store(std::uint8_t code);
   void scrollUp();
 
   std::array<std::array<Cell, kCols>, kRows> cells_{};

@@ -22,23 +22,18 @@ class ScriptedBackend final : public ConsoleBackend {
   void addKey(KeyString k) { addBatch({std::move(k)}); }
   void hangUpAtEnd() { hangUpAtEnd_ = true; }
 
-  KeyString pollKey() override;
-  bool waitForKey(const Screen& screen) override;
-  void present(const Screen&) override { ++presents_; }
-  void bell() override { ++bells_; }
+  KeyString nextKey(const Screen& screen) override;
+  void dropWaitingKeys() override { waiting_.clear(); }
+  void present(const Screen&) override {}
+  void bell(const Screen&) override { ++bells_; }
 
   int bells() const { return bells_; }
-  int waits() const { return waits_; }
-  int presents() const { return presents_; }
   bool ranOut() const { return ranOut_; }
-  std::size_t keysLeft() const;
 
  private:
   std::deque<std::vector<KeyString>> script_;
   std::deque<KeyString> waiting_;
   int bells_ = 0;
-  int waits_ = 0;
-  int presents_ = 0;
   bool ranOut_ = false;
   bool hangUpAtEnd_ = false;
 };

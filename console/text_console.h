@@ -19,18 +19,19 @@ class TextConsole {
   }
   // Writes text; a code 7 in it sounds the bell.
   void write(std::string_view text, bool lineEnd = false);
+  // Puts every byte into its cell as it stands; the console acts on none of them.
+  void put(std::string_view bytes, bool lineEnd = false) { screen_.put(bytes, lineEnd); }
   void advanceToColumn(int column) { screen_.advanceToColumn(column); }
   int readCell(int row, int column) const { return screen_.readCell(row, column); }
   int cursorColumn() const { return screen_.cursorColumn(); }
 
-  // The oldest waiting key, or empty at once.
-  KeyString pollKeyboard() { return backend_.pollKey(); }
-  // Polls until a key arrives, blocking (not spinning) while none is waiting. Empty when the
-  // keyboard is gone for good (the terminal hung up).
-  KeyString waitKey();
-  // Reads and drops every key that is waiting.
-  void flushKeyboard();
-  void soundBell();
+  // The oldest waiting key; when none is waiting, shows the screen and blocks (not spinning)
+  // until one arrives. Empty when the keyboard is gone for good (the terminal hung up).
+  KeyString waitKey() { return backend_.nextKey(screen_); }
+  // Drops every key that is waiting.
+  void flushKeyboard() { backend_.dropWaitingKeys(); }
+  // Whatever was drawn before the bell is shown before it sounds.
+  void soundBell() { backend_.bell(screen_); }
   // Shows the screen as it stands; called before the program ends.
   void present() { backend_.present(screen_); }
 

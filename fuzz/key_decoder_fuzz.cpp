@@ -1,7 +1,7 @@
 // The key decoder on arbitrary byte streams split at arbitrary points: it never crashes, every
-// key it gives is one character or NUL and a scan code, nothing stays pending once the clock has
-// run past the timeout, and a stream split into reads that follow each other within the timeout
-// decodes exactly as the whole stream read at once.
+// key it gives is one character, NUL and a scan code, or a bounded paste of characters to type,
+// nothing stays pending once the clock has run past the timeouts, and a stream split into reads
+// that follow each other within the timeout decodes exactly as the whole stream read at once.
 //
 // Input: the first byte picks the locale and the terminal's key table. Then reads, each a control
 // byte and up to 15 bytes: the control byte's low four bits are the read's length, bit 4 lets the
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 namespace {
 
@@ -24,7 +24,15 @@ void check(bool ok) {
 }
 
 void checkKeys(const std::deque<KeyString>& keys) {
-  for (const KeyString& k : keys) check(k.size() == 1 || key::isExtended(k));
+  for (const KeyString& k : keys) {
+    if (key::isPaste(k)) {
+      std::string_view codes = key::pastedCodes(k);
+      check(!codes.empty() && codes.size() <= KeyDecoder::kMaxPasteCodes);
+      for (unsigned char c : codes) check(c == 0 || (c >= 32 && c != 127));
+    } else {
+      check(key::isCharacter(k) || key::isExtended(k));
+    }
+  }
 }
 
 // Entries that overlap the common forms and each other, to exercise waiting for the longer one.
@@ -41,7 +49,7 @@ std::vector<KeySequence> oddTerminal() {
   };
 }
 
-constexpr long long kGaps[8] = {0, 1, 10, 49, 50, 51, 300, 100000};
+constexpr long long kGaps[8] = {0, 1, 10, 49, 50, 300, 1000, 100000};
 
 }  // namespace
 
@@ -74,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       all.append(bytes);
     }
     const long long deadline = split.deadline();
-    check(deadline == -1 || deadline == lastByte + KeyDecoder::kEscTimeoutMs);
+    check(deadline == -1 || deadline == lastByte + KeyDecoder::kEscTimeoutMs ||
+          deadline == lastByte + KeyDecoder::kPasteTimeoutMs);
   }
   split.expire(now + 1000000, keys);
   check(split.deadline() == -1);

@@ -46,16 +46,19 @@ const std::size_t kDirectoryFixture = 4;
 class CheckingBackend final : public ConsoleBackend {
  public:
   explicit CheckingBackend(ScriptedBackend& script) : script_(script) {}
-  KeyString pollKey() override { return script_.pollKey(); }
-  bool waitForKey(const Screen& screen) override {
+  KeyString nextKey(const Screen& screen) override {
     checkCursor(screen);
-    return script_.waitForKey(screen);
+    return script_.nextKey(screen);
   }
+  void dropWaitingKeys() override { script_.dropWaitingKeys(); }
   void present(const Screen& screen) override {
     checkCursor(screen);
     script_.present(screen);
   }
-  void bell() override { script_.bell(); }
+  void bell(const Screen& screen) override {
+    checkCursor(screen);
+    script_.bell(screen);
+  }
 
   static void checkCursor(const Screen& screen) {
     check(screen.cursorRow() >= 1 && screen.cursorRow() <= Screen::kRows);

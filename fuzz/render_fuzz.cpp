@@ -15,8 +15,8 @@
 #include <string>
 
 #include "console/screen.h"
-#include "console/terminal_caps.h"
-#include "console/terminal_render.h"
+#include "console/terminal/caps.h"
+#include "console/terminal/render.h"
 #include "tests/e2e/screen_match.h"
 #include "tests/e2e/vterm_screen.h"
 

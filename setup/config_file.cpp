@@ -6,13 +6,17 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <new>
+#include <string_view>
 
 #include "setup/config_format.h"
 #include "setup/config_save_steps.h"
+#include "setup/file_attributes.h"
+#include "setup/symlink_chain.h"
 
 namespace {
 
@@ -27,32 +31,21 @@ bool injected(SaveStep step) {
   return true;
 }
 
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-std::string dirOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool closeFile(int fd) {
   const bool fail = injected(SaveStep::Close);
   return ::close(fd) == 0 && !fail;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
+// Writes all of `bytes` at `offset`, or at the file position when `offset` is negative (devices
+// and FIFOs have no offsets).
+bool writeAll(int fd, std::string_view bytes, off_t offset = -1) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     if (injected(SaveStep::Write)) return false;
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const char* from = bytes.data() + done;
+    const std::size_t left = bytes.size() - done;
+    const ssize_t n = offset < 0 ? ::write(fd, from, left)
+                                 : ::pwrite(fd, from, left, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
@@ -60,55 +53,14 @@ bool writeAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// What "config" stands for once symlinks are followed: the file a save must replace.
-struct Target {
-  std::string path;
-  bool exists = false;
-  struct stat st {};
-};
-
-std::string readLink(const std::string& path) {
-  std::string text(256, '\0');
-  for (;;) {
-    const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < text.size()) {
-      text.resize(static_cast<std::size_t>(n));
-      return text;
-    }
-    text.resize(text.size() * 2);
-  }
-}
-
-// Follows symlinks (a dangling one names the file to create); false on a loop or an unusable path.
-bool resolveTarget(std::string path, Target& out) {
-  constexpr int kMaxLinks = 40;
-  for (int hop = 0; hop <= kMaxLinks; ++hop) {
-    if (baseOf(path).empty()) return false;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT) return false;
-      out.path = path;
-      out.exists = false;
-      return true;
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      out.path = path;
-      out.exists = true;
-      out.st = st;
-      return true;
-    }
-    const std::string link = readLink(path);
-    if (link.empty()) return false;
-    path = link.front() == '/' ? link : joinPath(dirOf(path), link);
-  }
-  return false;
+bool flush(int fd) {
+  return !injected(SaveStep::Fsync) && ::fsync(fd) == 0;
 }
 
 std::string randomSuffix() {
   std::uint64_t bits = 0;
   if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
-    // O_EXCL keeps the create safe without randomness; this only spreads the names.
+    // O_EXCL and link's EEXIST keep the names safe without randomness; this only spreads them.
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     bits = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ULL ^
@@ -123,17 +75,28 @@ std::string randomSuffix() {
   return suffix;
 }
 
-// Creates a new file next to `path` that no one else can have opened; -1 on failure.
-int createTemp(const std::string& path, mode_t mode, std::string& tempPath) {
-  if (injected(SaveStep::Create)) return -1;
-  constexpr int kAttempts = 100;
-  for (int i = 0; i < kAttempts; ++i) {
+constexpr int kNameAttempts = 100;
+
+// Calls `make` with fresh names beside `path` until one is not taken; its result, with the name
+// in `tempPath` (cleared on failure).
+template <typename Make>
+bool underTempName(const std::string& path, std::string& tempPath, Make make) {
+  for (int i = 0; i < kNameAttempts; ++i) {
     tempPath = path + kSaveTempMarker + randomSuffix();
-    const int fd = ::open(tempPath.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (make(tempPath)) return true;
+    if (errno != EEXIST) break;
   }
-  return -1;
+  tempPath.clear();
+  return false;
+}
+
+// Gives the unnamed file `fd` the name `path`: through /proc, which needs no privilege, or
+// without /proc through AT_EMPTY_PATH, which may need CAP_DAC_READ_SEARCH.
+bool linkUnnamed(int fd, const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != ENOENT) return false;
+  return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
 }
 
 // The new file is already in place here; only an I/O error casts doubt on it lasting. A
@@ -149,53 +112,200 @@ bool syncDirectory(const std::string& dir) {
   return ok;
 }
 
-enum class Replaced { Done, Failed, NotPossible };
+// How a replacing save ended. NotPossible: the new file could not be made the old one's equal,
+// or the old one cannot be renamed over (a mount point); nothing is left behind, and the file may
+// be written in place instead. NoUnnamedFiles: the file system cannot make a file without a name,
+// or give it one; a named new file may be tried.
+enum class Replaced { Done, Failed, NotPossible, NoUnnamedFiles };
 
-// Writes a new file beside the target and renames it over the target, so that the target is
-// always either its complete old self or the complete new content. NotPossible, with nothing
-// left behind, when the new file could not take the old one's owner and group.
-Replaced replaceSafely(const Target& target, const std::string& bytes) {
-  std::string tempPath;
-  // The final mode is set below; until then nobody else may open the new file.
-  const int fd = createTemp(target.path, target.exists ? 0600 : 0644, tempPath);
-  if (fd < 0) return Replaced::Failed;
-  bool ok = true;
-  if (target.exists) {
-    // A file of someone else's (or of a group we are not in) must stay theirs: replaced by one
-    // of ours, its owner could lose the right to write it, and in a sticky directory the rename
-    // would be refused. Before the fchmod, since a change of owner clears set-id bits.
-    if ((target.st.st_uid != ::geteuid() || target.st.st_gid != ::getegid()) &&
-        ::fchown(fd, target.st.st_uid, target.st.st_gid) != 0) {
-      ::close(fd);
-      ::unlink(tempPath.c_str());
-      return Replaced::NotPossible;
-    }
-    ok = ::fchmod(fd, target.st.st_mode & 07777) == 0;
+// The new file must end up with the old one's owner and group: a file of someone else's (or of a
+// group we are not in) must stay theirs, and a set-group-ID directory gives a new file its own
+// group, which may open it to people the old file was closed to.
+bool takeOwner(int fd, const struct stat& old) {
+  if (injected(SaveStep::Owner)) return false;
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return false;
+  if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
+  constexpr uid_t kKeepUid = static_cast<uid_t>(-1);
+  constexpr gid_t kKeepGid = static_cast<gid_t>(-1);
+  return ::fchown(fd, now.st_uid == old.st_uid ? kKeepUid : old.st_uid,
+                  now.st_gid == old.st_gid ? kKeepGid : old.st_gid) == 0;
+}
+
+// The ACL goes in with the other attributes; the mode after it, whose group bits are the ACL's
+// mask, so the owning group keeps its own rights.
+bool takeAttributes(int fd, const ChainEnd& old) {
+  if (injected(SaveStep::Attributes)) return false;
+  return copyExtendedAttributes(old.path, fd) && ::fchmod(fd, old.st.st_mode & 07777) == 0;
+}
+
+// Fills the new file and makes it the old one's equal. The owner first, since a change of owner
+// clears set-ID bits and file capabilities; the attributes and the mode after the writes, which
+// would clear them again.
+Replaced fill(int fd, const ChainEnd& target, const std::string& bytes) {
+  if (target.exists && !takeOwner(fd, target.st)) return Replaced::NotPossible;
+  if (!writeAll(fd, bytes)) return Replaced::Failed;
+  if (target.exists && !takeAttributes(fd, target)) return Replaced::NotPossible;
+  return flush(fd) ? Replaced::Done : Replaced::Failed;
+}
+
+bool unnamedUnsupported(int err) {
+  // EISDIR: a kernel that does not know O_TMPFILE takes it as O_DIRECTORY.
+  return err == EOPNOTSUPP || err == EISDIR || err == EINVAL;
+}
+
+// Where the new content goes before it takes the old file's place.
+struct NewFile {
+  int fd = -1;
+  std::string tempPath;  // its name beside the target, while it has one
+
+  bool close() {
+    const bool ok = closeFile(fd);
+    fd = -1;
+    return ok;
   }
-  ok = ok && writeAll(fd, bytes);
-  ok = ok && !injected(SaveStep::Fsync) && ::fsync(fd) == 0;
-  ok = closeFile(fd) && ok;
-  ok = ok && !injected(SaveStep::Rename) && ::rename(tempPath.c_str(), target.path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tempPath.c_str());
-    return Replaced::Failed;
+  ~NewFile() {
+    if (fd >= 0) ::close(fd);
+    if (!tempPath.empty()) ::unlink(tempPath.c_str());
+  }
+};
+
+// Puts the filled file in place: renamed over the target, which is always either its complete old
+// self or the complete new content. A file made unnamed gets a name only here, so that a save
+// killed before has left nothing behind; a new "config" needs no temporary name at all.
+Replaced putInPlace(NewFile& file, const ChainEnd& target, bool unnamed) {
+  if (unnamed) {
+    bool named = false;
+    if (!injected(SaveStep::Link)) {
+      named = !target.exists && linkUnnamed(file.fd, target.path);
+      if (!named && (target.exists || errno == EEXIST)) {
+        named = underTempName(target.path, file.tempPath,
+                              [&](const std::string& p) { return linkUnnamed(file.fd, p); });
+      }
+    }
+    // No /proc, and no privilege for AT_EMPTY_PATH, or no hard links on this file system.
+    if (!named) {
+      return errno == ENOENT || errno == EPERM ? Replaced::NoUnnamedFiles : Replaced::Failed;
+    }
+  }
+  if (!file.close()) return Replaced::Failed;
+  if (!file.tempPath.empty()) {
+    if (injected(SaveStep::Rename) || ::rename(file.tempPath.c_str(), target.path.c_str()) != 0) {
+      return errno == EBUSY || errno == EXDEV ? Replaced::NotPossible : Replaced::Failed;
+    }
+    file.tempPath.clear();
   }
   return syncDirectory(dirOf(target.path)) ? Replaced::Done : Replaced::Failed;
 }
 
-// Truncates and rewrites the target itself, for files that cannot be replaced: the link count,
-// the file type or the directory's permissions forbid it.
-bool writeInPlace(const Target& target, const std::string& bytes) {
+// Writes a new file beside the target and puts it in the target's place: unnamed (O_TMPFILE)
+// until then where the file system allows it, else named from the start.
+Replaced replaceSafely(const ChainEnd& target, const std::string& bytes, bool unnamed) {
+  // The final mode is set once the file is full; until then nobody else may open it.
+  const mode_t mode = target.exists ? 0600 : 0644;
+  constexpr int kFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+  NewFile file;
+  if (injected(SaveStep::Create)) {
+    file.fd = -1;
+  } else if (unnamed) {
+    file.fd = ::open(dirOf(target.path).c_str(), O_TMPFILE | kFlags, mode);
+  } else {
+    underTempName(target.path, file.tempPath, [&](const std::string& p) {
+      file.fd = ::open(p.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | kFlags, mode);
+      return file.fd >= 0;
+    });
+  }
+  if (file.fd < 0) {
+    return unnamed && unnamedUnsupported(errno) ? Replaced::NoUnnamedFiles : Replaced::Failed;
+  }
+  const Replaced filled = fill(file.fd, target, bytes);
+  return filled == Replaced::Done ? putInPlace(file, target, unnamed) : filled;
+}
+
+// The file's holes in [0, end) filled with zeros, which they read as already: afterwards no
+// write there needs new room.
+bool fillHoles(int fd, off_t end) {
+  static constexpr std::array<char, 4096> kZeros{};
+  for (off_t pos = 0; pos < end;) {
+    const off_t hole = ::lseek(fd, pos, SEEK_HOLE);
+    if (hole < 0 || hole >= end) return hole >= 0 || errno == ENXIO;
+    off_t data = ::lseek(fd, hole, SEEK_DATA);
+    if (data < 0) {
+      if (errno != ENXIO) return false;
+      data = end;  // a hole up to the end of the file
+    }
+    for (pos = hole; pos < std::min(data, end);) {
+      const auto n =
+          static_cast<std::size_t>(std::min<off_t>(std::min(data, end) - pos, kZeros.size()));
+      if (!writeAll(fd, {kZeros.data(), n}, pos)) return false;
+      pos += static_cast<off_t>(n);
+    }
+  }
+  return true;
+}
+
+enum class Reserved { No, ByAllocation, ByExtending };
+
+// Makes room for the new content before any old byte changes, so a full disk cannot leave the file
+// cut short. Where the file system cannot reserve room (EOPNOTSUPP), the room comes from writing:
+// the holes of the old part filled with zeros and the bytes beyond the old end written first,
+// after which only overwrites of allocated bytes remain; a failure there cuts the file back to its
+// old length. No: the old file is as it was.
+Reserved reserveRoom(int fd, off_t oldSize, const std::string& bytes) {
+  const auto newSize = static_cast<off_t>(bytes.size());
+  int err = 0;
+  if (injected(SaveStep::Reserve)) {
+    err = errno;
+  } else {
+    while (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, newSize) != 0 && (err = errno) == EINTR) {
+    }
+  }
+  if (err == 0) return Reserved::ByAllocation;
+  if (err != EOPNOTSUPP && err != ENOSYS) return Reserved::No;
+  const bool ok =
+      fillHoles(fd, std::min(oldSize, newSize)) &&
+      (newSize <= oldSize ||
+       writeAll(fd, std::string_view(bytes).substr(static_cast<std::size_t>(oldSize)), oldSize));
+  if (ok) return Reserved::ByExtending;
+  const int writeErr = errno;
+  (void)!::ftruncate(fd, oldSize);
+  errno = writeErr;
+  return Reserved::No;
+}
+
+// A regular file rewritten without ever being cut short: room first, then the new bytes over the
+// old ones, a flush, and only then the cut to the new length. Until the cut, the bytes past the
+// new content are old ones after thirteen complete lines, which the load never reads.
+bool rewriteRegular(int fd, const std::string& bytes) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  const off_t oldSize = st.st_size;
+  const auto newSize = static_cast<off_t>(bytes.size());
+  const Reserved room = reserveRoom(fd, oldSize, bytes);
+  if (room == Reserved::No) return false;
+  const std::size_t overwrite = room == Reserved::ByExtending
+                                    ? static_cast<std::size_t>(std::min(oldSize, newSize))
+                                    : bytes.size();
+  if (!writeAll(fd, std::string_view(bytes).substr(0, overwrite), 0) || !flush(fd)) return false;
+  if (newSize >= oldSize) return true;
+  return !injected(SaveStep::Truncate) && ::ftruncate(fd, newSize) == 0 && flush(fd);
+}
+
+// Rewrites the target itself, for files that cannot be replaced: the link count, the file type,
+// the directory's permissions, a property the new file could not take or a mount forbid it.
+bool writeInPlace(const ChainEnd& target, const std::string& bytes) {
   if (injected(SaveStep::Create)) return false;
-  // O_NONBLOCK: a FIFO without a reader fails instead of hanging the save.
+  // O_NONBLOCK: a FIFO without a reader fails instead of hanging the save. O_NOFOLLOW: the end of
+  // the chain, as it was checked.
   const int fd =
-      ::open(target.path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      ::open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   const int flags = ::fcntl(fd, F_GETFL);
-  bool ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-  ok = ok && writeAll(fd, bytes);
-  // Devices need not support fsync; their writes are judged by write and close alone.
-  if (S_ISREG(target.st.st_mode)) ok = ok && !injected(SaveStep::Fsync) && ::fsync(fd) == 0;
+  struct stat st {};
+  bool ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && ::fstat(fd, &st) == 0;
+  // Devices have no length and need not support fsync; their writes are judged by write and close
+  // alone.
+  if (ok) ok = S_ISREG(st.st_mode) ? rewriteRegular(fd, bytes) : writeAll(fd, bytes);
   return closeFile(fd) && ok;
 }
 
@@ -206,9 +316,12 @@ void setSaveFaultHook(SaveFaultHook hook) {
 }
 
 void loadConfig(ConfigRecord& record, const std::string& dir) {
-  const std::string path = joinPath(dir, kConfigFileName);
-  // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  ChainEnd target;
+  if (!followSymlinks(joinPath(dir, kConfigFileName), target) || !target.exists) return;
+  // O_NONBLOCK: opening a FIFO must not wait for a writer. O_NOFOLLOW: the end of the chain, as
+  // it was checked.
+  const int fd =
+      ::open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
   struct stat st {};
   // Only a regular file has an end; anything else counts as a file that cannot be opened.
@@ -252,9 +365,13 @@ bool saveConfig(const ConfigRecord& record, const std::string& dir) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  Target target;
-  if (!resolveTarget(joinPath(dir, kConfigFileName), target)) return false;
-  if (!target.exists) return replaceSafely(target, bytes) == Replaced::Done;
+  ChainEnd target;
+  if (!followSymlinks(joinPath(dir, kConfigFileName), target)) return false;
+  const auto replace = [&] {
+    const Replaced r = replaceSafely(target, bytes, true);
+    return r == Replaced::NoUnnamedFiles ? replaceSafely(target, bytes, false) : r;
+  };
+  if (!target.exists) return replace() == Replaced::Done;
   if (S_ISDIR(target.st.st_mode)) return false;
   // The right to write the file itself, which a rename over it would not ask for.
   if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) return false;
@@ -262,7 +379,7 @@ bool saveConfig(const ConfigRecord& record, const std::string& dir) {
       S_ISREG(target.st.st_mode) && target.st.st_nlink == 1 &&
       ::faccessat(AT_FDCWD, dirOf(target.path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
   if (replaceable) {
-    const Replaced r = replaceSafely(target, bytes);
+    const Replaced r = replace();
     if (r != Replaced::NotPossible) return r == Replaced::Done;
   }
   return writeInPlace(target, bytes);

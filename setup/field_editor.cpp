@@ -18,8 +18,24 @@ const KeyString kRightKey = key::extended(key::scan::kRight);
 const KeyString kHomeKey = key::extended(key::scan::kHome);
 const KeyString kEndKey = key::extended(key::scan::kEnd);
 const KeyString kDelKey = key::extended(key::scan::kDel);
-// Stored in a cell and saved, it would end the file's data at the next load.
-const KeyString kCtrlZKey = key::character(26);
+// Typed control characters that get the bell and change nothing. Ctrl-Z stored in a cell and
+// saved would end the file's data at the next load; the others the console would act on, moving
+// the cursor off the field or clearing the screen.
+constexpr unsigned char kRefusedCharacters[] = {
+    10,  // Ctrl-J: line end
+    11,  // Ctrl-K: cursor home
+    12,  // Ctrl-L: clear
+    26,  // Ctrl-Z: end of file
+    28,  // Ctrl-\: right
+    29,  // Ctrl-]: left
+    30,  // Ctrl-^: up
+    31,  // Ctrl-_: down
+};
+
+bool isRefused(const KeyString& k) {
+  return key::isCharacter(k) &&
+         std::ranges::find(kRefusedCharacters, key::characterOf(k)) != std::end(kRefusedCharacters);
+}
 
 void dropTrailingBlanks(std::string& text) {
   std::size_t end = text.find_last_not_of(' ');
@@ -47,7 +63,7 @@ void FieldEditor::paintBand() {
   console.placeCursor(s.row, s.column);
   std::string band(bandText(s.text, s.width));
   band.resize(static_cast<std::size_t>(s.width), ' ');
-  console.write(band, true);
+  console.put(band, true);
 }
 
 EditEnd FieldEditor::edit() {
@@ -69,7 +85,8 @@ EditEnd FieldEditor::edit() {
     console.flushKeyboard();
     s.sample = console.cursorColumn();
     const int p = s.sample;
-    // After the last cell the cursor shows on it again, while P stays one past for this cycle.
+    // After the last cell the cursor shows on it again, while the sample stays one past for this
+    // cycle.
     if (p > last) console.placeCursor(s.row, last);
     s.lastKey = upperCased(console.waitKey());
     const KeyString& k = s.lastKey;
@@ -97,17 +114,16 @@ EditEnd FieldEditor::edit() {
     } else if (k == kDelKey) {
       wroteInBand = true;
       console.placeCursor(s.row, first);
-      console.write(std::string(static_cast<std::size_t>(s.width), ' '), true);
+      console.put(std::string(static_cast<std::size_t>(s.width), ' '), true);
       console.placeCursor(s.row, first);
-    } else if (k.size() > 1 || p + 1 > first + s.width || k == kCtrlZKey) {
+    } else if (key::isPaste(k)) {
+      if (typePasted(key::pastedCodes(k))) wroteInBand = true;
+    } else if (!key::isCharacter(k) || p + 1 > first + s.width || isRefused(k)) {
       console.soundBell();
     } else {
-      // Control characters go to the console too, which acts on some of them.
-      const bool inBand = console.screen().cursorRow() == s.row && p >= first;
+      // Written, not put: the console rings for Ctrl-G and stores every other character.
       console.write(k);
-      // Typed into a cell when it stands there now; a code the console acted on does not count.
-      if (inBand && console.readCell(s.row, p) == static_cast<unsigned char>(k[0]))
-        wroteInBand = true;
+      if (console.cursorColumn() != p) wroteInBand = true;
     }
   }
 
@@ -126,7 +142,7 @@ void FieldEditor::readBack() {
   s.text = bandCells();
   console.placeCursor(s.row, s.column);
   console.setColours(7, 0);
-  console.write(s.text, true);
+  console.put(s.text, true);
   dropTrailingBlanks(s.text);
 }
 
@@ -136,12 +152,38 @@ void FieldEditor::deleteLeft() {
   const auto width = static_cast<std::size_t>(s.width);
   readBack();
   s.text.resize(width, ' ');
-  // P lies beyond the cell one past the field only after a typed cursor control; such a P
-  // deletes in the last cell as P one past does.
+  // Defensive: a sampled column beyond the cell one past the field deletes in the last cell, as
+  // one past does.
   const auto d = static_cast<std::size_t>(std::min(p - s.column - 1, s.width - 1));
   s.text = s.text.substr(0, d) + s.text.substr(d + 1) + ' ';
   console.placeCursor(s.row, s.column);
   console.setColours(0, 7);
-  console.write(s.text, true);
+  console.put(s.text, true);
   console.placeCursor(s.row, p - 1);
+}
+
+bool FieldEditor::typePasted(std::string_view codes) {
+  EditorState& s = state;
+  const int end = s.column + s.width;  // one past the field
+  int column = s.sample;
+  bool typed = false;
+  for (char c : codes) {
+    const auto code = static_cast<unsigned char>(c);
+    // Left out by the keyboard already; a control code here must never act.
+    if ((code > 0 && code < 32) || code == 127) continue;
+    if (code == 0) {
+      // A character the PC set cannot show takes no cell.
+      console.soundBell();
+      continue;
+    }
+    if (column >= end) {
+      // The rest does not fit: dropped, with one bell for all of it.
+      console.soundBell();
+      break;
+    }
+    console.put(std::string_view(&c, 1));
+    ++column;
+    typed = true;
+  }
+  return typed;
 }

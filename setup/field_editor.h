@@ -4,18 +4,21 @@
 // back from the cells when the visit ends.
 
 #include <string>
+#include <string_view>
 
 #include "console/key_string.h"
 #include "console/text_console.h"
 
 // Shared with the field loop, which sets row, width and text before every visit.
 struct EditorState {
-  int row = 0;        // R
-  int column = 0;     // C0, the field's first cell
-  int width = 0;      // L, the number of cells
-  std::string text;   // E: on entry the value to show, on return the text read back
-  KeyString lastKey;  // K: on return Enter, Up, Down or Tab
-  int sample = 0;     // P: the cursor column sampled at the top of each key cycle
+  int row = 0;        // the field's screen row
+  int column = 0;     // the field's first cell
+  int width = 0;      // the number of cells
+  std::string text;   // on entry the value to show, on return the text read back
+  KeyString lastKey;  // on return Enter, Up, Down or Tab
+  // The cursor column sampled at the top of each key cycle: the cell the next typed character
+  // goes to, one past the field's last cell once the field is full.
+  int sample = 0;
 
   // The value the visit started from and its band as painted (trailing blanks removed): a visit
   // that typed, deleted and blanked nothing in the band and leaves it as painted gives back the
@@ -35,14 +38,18 @@ struct FieldEditor {
   // nothing was read back and the editing colours are still in force. KeyboardGone: the terminal
   // went away in the middle of the visit; nothing was read back.
   EditEnd edit();
-  // Sets E to the band's cells without trailing blanks and repaints them in normal colours.
+  // Sets state.text to the band's cells without trailing blanks and repaints them in normal
+  // colours.
   void readBack();
 
  private:
   std::string bandCells() const;
   void paintBand();
   void deleteLeft();
+  // Types the characters of a paste from the cursor, as typed characters are, and drops what
+  // does not fit before the band's end. True when anything was typed into the band.
+  bool typePasted(std::string_view codes);
 };
 
-// K as the editor sees it: every character from "a" to "z" upper-cased, scan codes included.
+// A key as the editor sees it: every character from "a" to "z" upper-cased, scan codes included.
 KeyString upperCased(KeyString k);

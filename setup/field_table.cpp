@@ -28,11 +28,6 @@ bool isOneOf(const std::string& text, std::initializer_list<std::string_view> al
   return false;
 }
 
-// Codes the console acts on instead of storing them in a cell.
-bool consoleActsOn(unsigned char c) {
-  return c == 7 || (c >= 9 && c <= 13) || (c >= 28 && c <= 31);
-}
-
 }  // namespace
 
 std::optional<std::string> acceptedValue(const FieldSpec& field, const std::string& text) {
@@ -66,8 +61,5 @@ std::optional<std::string> acceptedValue(const FieldSpec& field, const std::stri
 }
 
 std::string_view bandText(std::string_view value, int width) {
-  std::string_view shown = value.substr(0, static_cast<std::size_t>(width));
-  for (std::size_t i = 0; i < shown.size(); ++i)
-    if (consoleActsOn(static_cast<unsigned char>(shown[i]))) return shown.substr(0, i);
-  return shown;
+  return value.substr(0, static_cast<std::size_t>(width));
 }

@@ -45,7 +45,6 @@ inline std::string& fieldValue(ConfigRecord& record, int n) {
 // The value to store for `text` left forward in `field`, or nothing when the check rejects it.
 std::optional<std::string> acceptedValue(const FieldSpec& field, const std::string& text);
 
-// What a band of `width` cells shows of a stored value: at most its first `width` characters,
-// and nothing from the first character the console would act on rather than store (a tab, a
-// line end, a clear...), so that painting a value never writes outside its band.
+// What a band of `width` cells shows of a stored value: its first `width` bytes, each put into
+// its cell as it stands.
 std::string_view bandText(std::string_view value, int width);

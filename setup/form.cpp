@@ -45,6 +45,6 @@ void paintForm(TextConsole& console, const ConfigRecord& record) {
     console.placeCursor(field.row, kLabelColumn);
     console.write(field.label);
     // A value longer than its band shows only what fits; the record keeps it whole.
-    console.write(bandText(record.line(field.line), field.width), true);
+    console.put(bandText(record.line(field.line), field.width), true);
   }
 }

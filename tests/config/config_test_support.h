@@ -1,10 +1,14 @@
 #pragma once
-// Shared by the configuration file's tests: a scratch directory, whole-file reads and writes, and
-// a way to run a permission case as a user that file permissions really apply to.
+// Shared by the configuration file's tests: a scratch directory, whole-file reads and writes, a
+// way to run a permission case as a user that file permissions really apply to, cases run in a
+// child process (as another user, in a private mount namespace), and injected save failures.
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,10 +17,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "setup/config_record.h"
+#include "setup/config_save_steps.h"
 
 namespace config_test {
 
@@ -150,6 +158,90 @@ inline bool runHereWithoutOverride() {
       << "; 127: setpriv, from util-linux, is missing)";
   EXPECT_EQ(readFile(marker), "ran") << "the child did not run " << filter;
   return false;
+}
+
+// Runs `body` in a forked child and gives back what it returned: "" when all was well, else what
+// went wrong, or a text starting with kSkipped when the case cannot be set up here. The child
+// shares nothing with the test afterwards: users, mounts and injected faults stay there.
+inline constexpr std::string_view kSkipped = "skipped: ";
+
+inline std::string runInChild(const std::function<std::string()>& body) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "pipe: " + std::to_string(errno);
+  const pid_t pid = ::fork();
+  if (pid < 0) return "fork: " + std::to_string(errno);
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    const std::string message = body();
+    (void)!::write(pipeFds[1], message.data(), message.size());
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string message;
+  char buf[256];
+  ssize_t n;
+  while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0)
+    message.append(buf, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return "waitpid: " + std::to_string(errno);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return "the child ended with status " + std::to_string(status) + " " + message;
+  }
+  return message;
+}
+
+inline bool isSkipped(const std::string& result) {
+  return result.rfind(kSkipped, 0) == 0;
+}
+
+// Becomes `uid`:`gid` with no other groups and, not being root, no capabilities.
+inline bool becomeUser(uid_t uid, gid_t gid) {
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+         ::setresuid(uid, uid, uid) == 0;
+}
+
+// In a child: a mount namespace of its own, whose mounts vanish with it. "" or a skip reason.
+inline std::string enterPrivateMountNamespace() {
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return std::string(kSkipped) + "no private mount namespace here (needs root): errno " +
+           std::to_string(errno);
+  }
+  return "";
+}
+
+// Failures injected into the saves that follow (see setSaveFaultHook): errno `err` at `step`, on
+// its `nth` call only, or on every call when `nth` is 0. The first fault that matches wins.
+struct InjectedFault {
+  SaveStep step;
+  int err;
+  int nth = 0;
+};
+
+inline std::vector<InjectedFault>& plannedFaults() {
+  static std::vector<InjectedFault> faults;
+  return faults;
+}
+
+inline std::map<SaveStep, int>& stepCalls() {
+  static std::map<SaveStep, int> calls;
+  return calls;
+}
+
+inline int plannedFault(SaveStep step) {
+  const int call = ++stepCalls()[step];
+  for (const InjectedFault& f : plannedFaults()) {
+    if (f.step == step && (f.nth == 0 || f.nth == call)) return f.err;
+  }
+  return 0;
+}
+
+// Installs `faults` for the saves that follow, counting calls afresh; none: no hook at all.
+inline void injectFaults(std::vector<InjectedFault> faults) {
+  plannedFaults() = std::move(faults);
+  stepCalls().clear();
+  setSaveFaultHook(plannedFaults().empty() ? nullptr : plannedFault);
 }
 
 }  // namespace config_test

@@ -223,3 +223,86 @@ TEST(Form, ATypedCharacterCostsAFewBytesNotARedraw) {
   t.press(xterm::kEsc);
   ASSERT_TRUE(t.waitExit());
 }
+
+// Every byte the console would act on, in values from the file: each shows as its code page 437
+// glyph in its own cell, rings nothing, and a visit that passes over or types into the field keeps
+// the other bytes as they were.
+TEST(Form, ActingControlBytesInValuesShowAsGlyphsAndSurviveVisitsAndTheSave) {
+  std::vector<std::string> values = sampleValues();
+  values[0] = "555\a12\t3\n4";  // bell, tab, line feed
+  values[1] =
+      "\x0b\x0c\x1c\x1d\x1e\x1f\x1b"
+      "A";                              // home, clear, the four cursor moves, Esc
+  values[2] = "\t\a\n\rz";              // a CR after an LF is part of the value
+  values[9] = std::string(25, '\x0c');  // a band full of clears
+  SetupRunOptions o;
+  o.config = configBytes(values);
+  SetupTerminal t(o);
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.waitQuiet());
+  const VtermScreen& s = t.screen();
+  EXPECT_EQ(s.text(3, 55, 11), "555\u202212\u25cb3\u25d94 ") << t.report();
+  EXPECT_EQ(s.text(5, 55, 9), "\u2642\u2640\u221f\u2194\u25b2\u25bc\u2190A ");
+  EXPECT_EQ(s.text(7, 55, 6), "\u25cb\u2022\u25d9\u266az ");
+  std::string clears;
+  for (int i = 0; i < 25; ++i) clears += "\u2640";
+  EXPECT_EQ(s.text(21, 55, 25), clears);
+  expectBlank(s, 21, 80, 80);
+  EXPECT_EQ(s.text(1, 24, 31), "VORN Tessaline Set Up Procedure");
+  EXPECT_EQ(s.text(25, 2, 10), "[Esc] Menu");
+  for (int row : {4, 6, 8, 22}) expectBlank(s, row, 1, 80);
+  EXPECT_EQ(t.bells(), 0);
+  // None of those bytes reached the terminal as a control.
+  EXPECT_EQ(t.pty().output().find_first_of("\x0b\x0c\x1c\x1d\x1e\x1f"), std::string::npos);
+  EXPECT_EQ(s.cursorRow(), 3);
+  EXPECT_EQ(s.cursorCol(), 55);
+
+  auto on = [](int row) {
+    return [=](const VtermScreen& v) { return v.cursorRow() == row && v.cursorCol() == 55; };
+  };
+  t.press(xterm::kDown, on(5), "field 2");
+  t.press(xterm::kDown, on(7), "field 3");
+  // Field 3: an x over the tab; the bytes after it stay.
+  t.type("x");
+  t.press(xterm::kEnter, on(9), "field 4");
+  EXPECT_EQ(s.text(7, 55, 6), "X\u2022\u25d9\u266az ");
+  for (int row = 9; row < 21; row += 2) t.press(xterm::kDown, on(row + 2), "next field");
+  t.press(xterm::kDown, on(23), "field 11");
+  EXPECT_EQ(s.text(21, 55, 25), clears);
+  t.press(xterm::kEsc);
+  auto status = t.waitExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(t.bells(), 0);
+  values[2] = "X\a\n\rz";
+  EXPECT_EQ(t.file(), configBytes(values));
+}
+
+// Typed Ctrl-J, Ctrl-K, Ctrl-L and Ctrl-\ to Ctrl-_ would move the cursor off the field or clear
+// the screen: they get the bell, and the form and the field stay as they were.
+TEST(Form, TypedCursorControlsAreRefusedWithTheBell) {
+  SetupRunOptions o;
+  o.config = configBytes(sampleValues());
+  SetupTerminal t(o);
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.waitQuiet());
+  const std::string before = t.screen().capture();
+  int bells = 0;
+  for (char c : std::string("\x0a\x0b\x0c\x1c\x1d\x1e\x1f")) {
+    ++bells;
+    t.press(
+        std::string(1, c), [&](const VtermScreen& s) { return s.bells() == bells; },
+        "the bell for " + std::to_string(c));
+  }
+  ASSERT_TRUE(t.waitQuiet());
+  EXPECT_EQ(t.screen().capture(), before) << t.report();
+  t.type("9");
+  t.press(
+      xterm::kEnter, [](const VtermScreen& s) { return s.cursorRow() == 5; }, "field 2");
+  t.press(xterm::kEsc);
+  ASSERT_TRUE(t.waitExit());
+  std::vector<std::string> saved = sampleValues();
+  saved[0][0] = '9';
+  EXPECT_EQ(t.file(), configBytes(saved));
+}

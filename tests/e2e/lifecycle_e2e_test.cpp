@@ -150,11 +150,11 @@ TEST(Lifecycle, ASmallWindowShowsANoticeUntilTheWindowIsLargeEnough) {
   auto noticeShown = [](const VtermScreen& s) {
     for (int r = 1; r <= s.rows(); ++r) {
       const std::string row = s.text(r);
-      if (row.find("80") != std::string::npos && row.find("25") != std::string::npos) return true;
+      if (row.find("80x24") != std::string::npos) return true;
     }
     return false;
   };
-  ASSERT_TRUE(t.waitFor(noticeShown, "a notice naming 80x25"));
+  ASSERT_TRUE(t.waitFor(noticeShown, "a notice naming 80x24"));
   ASSERT_TRUE(t.waitQuiet());
   // Centred: as many blank columns left of the notice as right of it, give or take one, and
   // its rows in the middle of the window.

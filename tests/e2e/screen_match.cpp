@@ -1,11 +1,12 @@
 #include "tests/e2e/screen_match.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/terminal_colours.h"
-#include "console/terminal_render.h"
+#include "console/terminal/colours.h"
 
 namespace {
 
@@ -52,18 +53,41 @@ std::string cursorMismatch(const VtermScreen& vt, int row, int col, bool visible
   return {};
 }
 
+// The lines of the notice a `rows` x `cols` window must show: the whole sentence where it fits,
+// else split at its sentences, else without its first words, else cut to the window.
+std::vector<std::string_view> noticeLines(int rows, int cols) {
+  constexpr std::string_view kWhole = "Window too small: 80x24 needed. Esc saves and ends.";
+  constexpr std::string_view kShort = "80x24 needed. Esc saves and ends.";
+  const std::vector<std::vector<std::string_view>> kChoices = {
+      {kWhole},
+      {kWhole.substr(0, 31), kWhole.substr(32)},
+      {kShort},
+      {kShort.substr(0, 13), kShort.substr(14)},
+  };
+  for (const auto& lines : kChoices) {
+    std::size_t widest = 0;
+    for (std::string_view l : lines) widest = std::max(widest, l.size());
+    if (static_cast<int>(lines.size()) <= rows && static_cast<int>(widest) <= cols) return lines;
+  }
+  std::vector<std::string_view> cut = rows >= 2 ? kChoices[3] : kChoices[2];
+  for (std::string_view& l : cut) l = l.substr(0, static_cast<std::size_t>(cols));
+  return cut;
+}
+
 std::string noticeMismatch(const VtermScreen& vt, const ShowRules& rules) {
   const int rows = vt.rows(), cols = vt.cols();
-  std::string text(cols >= static_cast<int>(TerminalRenderer::kSmallWindowNotice.size())
-                       ? TerminalRenderer::kSmallWindowNotice
-                       : TerminalRenderer::kShortSmallWindowNotice);
-  if (static_cast<int>(text.size()) > cols) text.resize(static_cast<std::size_t>(cols));
-  const int noticeRow = (rows + 1) / 2;
-  const int noticeCol = (cols - static_cast<int>(text.size())) / 2 + 1;
+  const std::vector<std::string_view> lines = noticeLines(rows, cols);
+  const int top = (rows - static_cast<int>(lines.size())) / 2 + 1;
   for (int r = 1; r <= rows; ++r) {
+    const int line = r - top;
+    std::string_view text;
+    if (line >= 0 && line < static_cast<int>(lines.size())) {
+      text = lines[static_cast<std::size_t>(line)];
+    }
+    const int from = (cols - static_cast<int>(text.size())) / 2 + 1;
     for (int c = 1; c <= cols; ++c) {
-      const int i = c - noticeCol;
-      const char32_t want = r == noticeRow && i >= 0 && i < static_cast<int>(text.size())
+      const int i = c - from;
+      const char32_t want = i >= 0 && i < static_cast<int>(text.size())
                                 ? static_cast<char32_t>(text[static_cast<std::size_t>(i)])
                                 : U' ';
       if (vt.ch(r, c) != want) return "small-window notice: character at " + at(r, c);
@@ -85,16 +109,26 @@ ShowRules showRulesFor(const TerminalCaps& caps, bool utf8) {
   return rules;
 }
 
-bool windowShowsScreen(int rows, int cols) {
-  return rows >= Screen::kRows && cols >= Screen::kCols;
+bool windowShowsScreen(int rows, int cols, const ShowRules& rules) {
+  if (rows < 1 || cols < 1) return false;
+  return rules.clipped || (rows >= Screen::kRows - 1 && cols >= Screen::kCols);
 }
 
 int windowRowOf(int row, int rows) {
-  return rows >= Screen::kRows ? row : 0;
+  if (rows == Screen::kRows - 1 && row >= Screen::kRows - 1) {
+    return row == Screen::kRows ? rows : 0;
+  }
+  return row <= rows ? row : 0;
 }
 
+int windowCursorRowOf(int row, int rows) {
+  return std::min(row, std::min(rows, static_cast<int>(Screen::kRows)));
+}
+
+// With colours every cell of the screen has its colours set, none left to the terminal's
+// defaults; cells of the window beyond the screen are blanks in the terminal's default colours.
 std::string firstMismatch(const VtermScreen& vt, const Screen& s, const ShowRules& rules) {
-  if (!windowShowsScreen(vt.rows(), vt.cols())) return noticeMismatch(vt, rules);
+  if (!windowShowsScreen(vt.rows(), vt.cols(), rules)) return noticeMismatch(vt, rules);
   std::vector<int> shownRow(static_cast<std::size_t>(vt.rows()) + 1, 0);
   for (int r = 1; r <= Screen::kRows; ++r) {
     const int w = windowRowOf(r, vt.rows());
@@ -106,6 +140,9 @@ std::string firstMismatch(const VtermScreen& vt, const Screen& s, const ShowRule
       const TermCell got = vt.cell(w, c);
       if (r == 0 || c > Screen::kCols) {
         if (got.ch != U' ') return "character at " + at(w, c) + " outside the screen";
+        if (got.bg.kind != TermColour::Kind::kDefault) {
+          return "background at " + at(w, c) + " outside the screen";
+        }
         continue;
       }
       const Cell& want = s.cell(r, c);
@@ -118,6 +155,12 @@ std::string firstMismatch(const VtermScreen& vt, const Screen& s, const ShowRule
         return "character at " + at(w, c) + what;
       }
       if (rules.colours) {
+        if (got.bg.kind != TermColour::Kind::kIndexed) {
+          return "background left to the terminal at " + at(w, c);
+        }
+        if (!blank && got.fg.kind != TermColour::Kind::kIndexed) {
+          return "foreground left to the terminal at " + at(w, c);
+        }
         const PcLook look = lookOf(got);
         if (look.bg != bg) return "background at " + at(w, c);
         if (!blank && look.fg != fg) return "foreground at " + at(w, c);
@@ -127,6 +170,7 @@ std::string firstMismatch(const VtermScreen& vt, const Screen& s, const ShowRule
       }
     }
   }
-  const int cursorRow = windowRowOf(s.cursorRow(), vt.rows());
-  return cursorMismatch(vt, cursorRow, s.cursorShownColumn(), s.cursorVisible(), rules);
+  const int cursorRow = windowCursorRowOf(s.cursorRow(), vt.rows());
+  const int cursorCol = std::min(s.cursorShownColumn(), std::min(vt.cols(), +Screen::kCols));
+  return cursorMismatch(vt, cursorRow, cursorCol, s.cursorVisible(), rules);
 }

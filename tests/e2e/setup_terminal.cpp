@@ -1,5 +1,6 @@
 #include "tests/e2e/setup_terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@ std::vector<std::string> setupEnvironment(const SetupRunOptions& options) {
   env.push_back(asan);
   if (const char* ubsan = std::getenv("UBSAN_OPTIONS"))
     env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
+  env.insert(env.end(), options.env.begin(), options.env.end());
   return env;
 }
 
@@ -111,8 +113,8 @@ bool SetupTerminal::start() {
   o.argv.push_back(options_.binary.empty() ? std::string(SETUP_BINARY) : options_.binary);
   o.env = setupEnvironment(options_);
   o.dir = dir_;
-  o.rows = options_.rows;
-  o.cols = options_.cols;
+  o.rows = options_.sizeUnknown ? 0 : options_.rows;
+  o.cols = options_.sizeUnknown ? 0 : options_.cols;
   o.stdinNull = options_.stdinNull;
   o.stdoutNull = options_.stdoutNull;
   screen_.onReply([this](std::string_view b) { pty_.send(b); });
@@ -167,7 +169,7 @@ bool SetupTerminal::waitForm() {
   return waitFor(
       [](const VtermScreen& s) {
         return s.cursorVisible() && s.cursorRow() == 3 && s.cursorCol() == 55 &&
-               s.text(25, 55, 24) == "Quillorant International" &&
+               s.text(std::min(s.rows(), 25), 55, 24) == "Quillorant International" &&
                s.text(1, 24, 31) == "VORN Tessaline Set Up Procedure";
       },
       "the form with the cursor in field 1");
@@ -257,4 +259,22 @@ std::string SetupTerminal::report() const {
   }
   return screen_.dump() + "last output bytes (" + std::to_string(out.size()) +
          " in all): " + escaped + "\n";
+}
+
+// Last in the file: <term.h> defines macros with common names.
+#include <term.h>
+
+std::string terminfoString(const std::string& term, const char* capname) {
+  int fd = open("/dev/null", O_WRONLY);
+  int err = 0;
+  std::string bytes;
+  TERMINAL* saved = cur_term;
+  if (setupterm(const_cast<char*>(term.c_str()), fd, &err) == 0) {
+    const char* s = tigetstr(const_cast<char*>(capname));
+    if (s && s != reinterpret_cast<const char*>(-1)) bytes = s;
+    del_curterm(cur_term);
+  }
+  set_curterm(saved);
+  close(fd);
+  return bytes;
 }

@@ -23,6 +23,9 @@ struct SetupRunOptions {
   std::string binary;                 // the program to run; SETUP_BINARY when empty
   bool stdinNull = false;
   bool stdoutNull = false;
+  // The pseudo-terminal reports no size (0x0, as a serial line); the emulator is rows x cols.
+  bool sizeUnknown = false;
+  std::vector<std::string> env;  // more environment entries, "NAME=value"
 };
 
 // Generous waits: CI machines are loaded.
@@ -50,7 +53,8 @@ class SetupTerminal {
   // Waits until nothing has arrived for `quietMs`.
   bool waitQuiet(int quietMs = kQuietMs, int timeoutMs = kWaitMs);
   bool waitCursor(int row, int col, bool visible = true);
-  // The form, fully painted, with the cursor in field 1.
+  // The form, fully painted, with the cursor in field 1 (a window of 24 rows shows the footer
+  // on its bottom row).
   bool waitForm();
 
   // Sends one key's bytes, then waits until its effect holds or, without a condition, until the
@@ -81,7 +85,8 @@ class SetupTerminal {
   VtermScreen screen_;
 };
 
-// Environment for a run: TERM and the locale, nothing else the program could pick up.
+// Environment for a run: TERM, the locale and the options' own entries, nothing else the
+// program could pick up.
 std::vector<std::string> setupEnvironment(const SetupRunOptions& options);
 
 // A fresh scratch directory (mode 0755) for one run, holding `config` when given.
@@ -94,6 +99,9 @@ std::string configBytes(const std::vector<std::string>& values);
 std::vector<std::string> sampleValues();
 // The names in a directory, sorted: a save must leave nothing behind but "config".
 std::vector<std::string> listDir(const std::string& dir);
+
+// A string capability of terminfo's entry for `term`; empty where it has none.
+std::string terminfoString(const std::string& term, const char* capname);
 
 // Keys as an xterm sends them in its normal cursor-key mode.
 namespace xterm {

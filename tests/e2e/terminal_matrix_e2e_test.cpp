@@ -2,15 +2,11 @@
 // and every key the program names decoded from the bytes that terminal really sends. Window
 // changes while a field is being edited.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include "tests/e2e/setup_terminal.h"
-
-// After the project's headers: <term.h> defines macros with common names.
-#include <term.h>
 
 namespace {
 
@@ -40,27 +36,11 @@ struct KeyCap {
   const char* capname;
 };
 
-// The key strings terminfo gives for `term`, by capability name; empty where it has none.
-std::string terminfoKey(const char* term, const char* capname) {
-  int fd = open("/dev/null", O_WRONLY);
-  int err = 0;
-  std::string bytes;
-  TERMINAL* saved = cur_term;
-  if (setupterm(const_cast<char*>(term), fd, &err) == 0) {
-    const char* s = tigetstr(const_cast<char*>(capname));
-    if (s && s != reinterpret_cast<const char*>(-1)) bytes = s;
-    del_curterm(cur_term);
-  }
-  set_curterm(saved);
-  close(fd);
-  return bytes;
-}
-
 class TerminalMatrix : public testing::TestWithParam<Terminal> {
  protected:
   std::string keyBytes(SetupTerminal& t, NamedKey key, const char* capname) {
     if (!GetParam().knownToTerminfo) return t.screen().keyBytes(key);
-    return terminfoKey(GetParam().term, capname);
+    return terminfoString(GetParam().term, capname);
   }
 };
 
@@ -193,8 +173,8 @@ TEST(Resize, ShrinkingAndGrowingTheWindowKeepsTheEditAndTheStoredValues) {
   t.press(
       "9", [&](const VtermScreen& s) { return s.bells() == bellsBefore + 1; }, "a bell");
   t.press(
-      xterm::kEsc, [&](const VtermScreen& s) { return s.bells() == bellsBefore + 2; },
-      "a bell, and the program still running");
+      xterm::kEnter, [&](const VtermScreen& s) { return s.bells() == bellsBefore + 2; },
+      "a bell, and the program still in field 2");
   t.resize(25, 80);
   ASSERT_TRUE(t.waitFor(
       [](const VtermScreen& s) {

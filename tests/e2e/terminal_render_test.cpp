@@ -1,14 +1,15 @@
 // The renderer's output read by a terminal emulator: whatever changes are presented, the
 // emulator ends up showing the screen model, cell for cell.
 
-#include "console/terminal_render.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/screen.h"
+#include "console/terminal/render.h"
 #include "tests/e2e/screen_match.h"
 #include "tests/e2e/vterm_screen.h"
 
@@ -26,10 +27,16 @@ struct Rig {
   TerminalRenderer renderer;
   VtermScreen vt;
   std::string frame;
+  bool clipped = false;  // a small window shows what it holds instead of the notice
 
   Rig(TerminalCaps caps, bool utf8, int rows = 25, int cols = 80)
       : renderer(std::move(caps), utf8), vt(rows, cols) {}
   explicit Rig(const char* term, bool utf8 = true) : Rig(capsFor(term), utf8) {}
+
+  void clip(bool on) {
+    renderer.showClipped(on);
+    clipped = on;
+  }
 
   const std::string& show(const Screen& s) {
     frame.clear();
@@ -46,6 +53,7 @@ void expectShows(const Rig& rig, const Screen& s, bool utf8, Colours colours,
                  const std::string& where) {
   ShowRules rules = showRulesFor(rig.renderer.caps(), utf8);
   rules.colours = colours == Colours::kFull;
+  rules.clipped = rig.clipped;
   const std::string mismatch = firstMismatch(rig.vt, s, rules);
   ASSERT_TRUE(mismatch.empty()) << where << ": " << mismatch << "\n" << rig.vt.dump();
 }
@@ -209,7 +217,6 @@ TEST(TerminalRender, ASmallWindowShowsANoticeAndTheScreenComesBackWhole) {
   std::string notice(TerminalRenderer::kSmallWindowNotice);
   int col = (60 - static_cast<int>(notice.size())) / 2 + 1;
   EXPECT_EQ(vt.text(10, col, static_cast<int>(notice.size())), notice) << vt.dump();
-  EXPECT_NE(notice.find("80x25"), std::string::npos);
   EXPECT_FALSE(vt.cursorVisible());
   // The program goes on meanwhile.
   s.write("42");
@@ -225,6 +232,112 @@ TEST(TerminalRender, ASmallWindowShowsANoticeAndTheScreenComesBackWhole) {
   back.vt.feed(std::string(25 * 80, 'X'));
   back.vt.feed(out);
   expectShows(back, s, true, Colours::kFull, "window large enough again");
+}
+
+struct NoticeCase {
+  int rows, cols;
+  std::vector<std::string> lines;  // centred, from the middle row down
+};
+
+TEST(TerminalRender, TheNoticeSaysWhatIsNeededAndHowToLeaveAsFarAsTheWindowHoldsIt) {
+  const NoticeCase kCases[] = {
+      {23, 80, {"Window too small: 80x24 needed. Esc saves and ends."}},
+      {25, 79, {"Window too small: 80x24 needed. Esc saves and ends."}},
+      {1, 51, {"Window too small: 80x24 needed. Esc saves and ends."}},
+      {10, 40, {"Window too small: 80x24 needed.", "Esc saves and ends."}},
+      {1, 40, {"80x24 needed. Esc saves and ends."}},
+      {6, 20, {"80x24 needed.", "Esc saves and ends."}},
+      {3, 10, {"80x24 need", "Esc saves "}},
+      {1, 5, {"80x24"}},
+  };
+  for (const NoticeCase& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    TerminalRenderer renderer(capsFor("xterm-256color"), true);
+    VtermScreen vt(c.rows, c.cols);
+    vt.feed(std::string(static_cast<std::size_t>(c.rows * c.cols), 'X'));
+    std::string out;
+    renderer.render(formLike(), c.rows, c.cols, out);
+    vt.feed(out);
+    const int top = (c.rows - static_cast<int>(c.lines.size())) / 2 + 1;
+    for (int r = 1; r <= c.rows; ++r) {
+      const int i = r - top;
+      std::string want(static_cast<std::size_t>(c.cols), ' ');
+      if (i >= 0 && i < static_cast<int>(c.lines.size())) {
+        const std::string& line = c.lines[static_cast<std::size_t>(i)];
+        want.replace(static_cast<std::size_t>((c.cols - static_cast<int>(line.size())) / 2),
+                     line.size(), line);
+      }
+      EXPECT_EQ(vt.text(r), want) << "row " << r << "\n" << vt.dump();
+    }
+  }
+}
+
+// A form-like screen with something on every row, the bottom rule on row 24 and the footer
+// on row 25.
+Screen everyRow() {
+  Screen s = formLike();
+  for (int r = 4; r <= 23; ++r) writeAt(s, r, 2, "row " + std::to_string(r), 7, 0);
+  writeAt(s, 24, 2, std::string(78, '\xC4'), 6, 0);
+  writeAt(s, 25, 2, "[Esc] Menu", 7, 0);
+  writeAt(s, 25, 55, "Quillorant International", 6, 0);
+  s.setColours(0, 7);
+  s.placeCursor(3, 55, true);
+  return s;
+}
+
+TEST(TerminalRender, A24RowWindowLeavesOutTheBottomRuleAndShowsTheFooterOnItsLastRow) {
+  Rig rig(capsFor("xterm-256color"), true, 24, 80);
+  Screen s = everyRow();
+  rig.show(s);
+  expectShows(rig, s, true, Colours::kFull, "24 rows");
+  EXPECT_EQ(rig.vt.text(23, 2, 6), "row 23");
+  EXPECT_EQ(rig.vt.text(24, 55, 24), "Quillorant International") << rig.vt.dump();
+  // Row 24 changes on the screen: nothing to show.
+  writeAt(s, 24, 10, "hidden", 7, 0);
+  s.placeCursor(3, 55);
+  EXPECT_TRUE(rig.show(s).empty());
+  // A cursor on row 24 or 25 shows on the bottom row; the footer is drawn where it shows.
+  writeAt(s, 25, 2, "[Esc] Done", 15, 0);
+  s.placeCursor(24, 30);
+  rig.show(s);
+  expectShows(rig, s, true, Colours::kFull, "footer changed, cursor on row 24");
+  EXPECT_EQ(rig.vt.cursorRow(), 24);
+  EXPECT_EQ(rig.vt.text(24, 2, 10), "[Esc] Done");
+  s.placeCursor(25, 3);
+  rig.show(s);
+  EXPECT_EQ(rig.vt.cursorRow(), 24);
+  EXPECT_EQ(rig.vt.cursorCol(), 3);
+}
+
+TEST(TerminalRender, GoingBetween24And25RowsRepaintsTheWholeWindowInItsLayout) {
+  Screen s = everyRow();
+  for (bool invalidated : {true, false}) {
+    SCOPED_TRACE(invalidated ? "invalidated" : "only the size changes");
+    Rig rig(capsFor("xterm-256color"), true, 25, 80);
+    rig.show(s);
+    for (int rows : {24, 25, 24}) {
+      rig.vt.resize(rows, 80);
+      rig.vt.feed("\x1b[m\x1b[H\x1b[2J");  // whatever the emulator kept after the resize
+      if (invalidated) rig.renderer.invalidate();
+      rig.show(s);
+      expectShows(rig, s, true, Colours::kFull, std::to_string(rows) + " rows");
+      EXPECT_EQ(rig.vt.text(rows, 55, 24), "Quillorant International");
+    }
+  }
+}
+
+TEST(TerminalRender, AClippedWindowShowsWhatItHoldsOfTheScreen) {
+  Screen s = everyRow();
+  for (auto [rows, cols] : {std::pair{23, 80}, std::pair{25, 79}, std::pair{24, 60}}) {
+    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    Rig rig(capsFor("xterm-256color"), true, rows, cols);
+    rig.clip(true);
+    rig.show(s);
+    expectShows(rig, s, true, Colours::kFull, "clipped");
+    rig.clip(false);
+    rig.show(s);
+    EXPECT_NE(rig.vt.text((rows + 1) / 2).find("80x24"), std::string::npos) << rig.vt.dump();
+  }
 }
 
 struct RandomCase {
@@ -283,20 +396,22 @@ TEST_P(RandomChanges, LeaveTheTerminalShowingTheModel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, RandomChanges,
-                         testing::Values(RandomCase{"xterm-256color", true, 25, 80},
-                                         RandomCase{"xterm-256color", false, 25, 80},
-                                         RandomCase{"xterm-256color", true, 30, 100},
-                                         RandomCase{"screen-256color", true, 25, 80},
-                                         RandomCase{"linux", true, 25, 80},
-                                         RandomCase{"vt100", false, 25, 80},
-                                         RandomCase{"no-such-terminal", true, 25, 80}),
-                         [](const auto& info) {
-                           std::string name = info.param.term;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           name += info.param.utf8 ? "_utf8" : "_ascii";
-                           return name + "_" + std::to_string(info.param.cols);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, RandomChanges,
+    testing::Values(
+        RandomCase{"xterm-256color", true, 25, 80}, RandomCase{"xterm-256color", false, 25, 80},
+        RandomCase{"xterm-256color", true, 30, 100}, RandomCase{"xterm-256color", true, 24, 80},
+        RandomCase{"xterm-256color", true, 24, 100}, RandomCase{"xterm", false, 25, 80},
+        RandomCase{"screen-256color", true, 24, 80}, RandomCase{"screen-256color", true, 30, 100},
+        RandomCase{"vt100", false, 24, 80}, RandomCase{"screen-256color", true, 25, 80},
+        RandomCase{"linux", true, 25, 80}, RandomCase{"vt100", false, 25, 80},
+        RandomCase{"no-such-terminal", true, 25, 80}),
+    [](const auto& info) {
+      std::string name = info.param.term;
+      for (char& c : name)
+        if (c == '-') c = '_';
+      name += info.param.utf8 ? "_utf8" : "_ascii";
+      return name + "_" + std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
+    });
 
 }  // namespace

@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build folder, unpacks it into a scratch root and runs the
-# installed program once in an 80x25 pseudo-terminal in an empty directory: start, Esc, and the
-# file "config" must have been written as thirteen empty CR LF lines.
+# Builds the Debian package from a build folder and checks it as a packager would: lintian with
+# no error and no warning, the files and metadata dpkg and Debian policy expect, a hardened
+# binary (PIE, full RELRO, immediate binding, stripped), then unpacks it into a scratch root and
+# runs the installed program once in an 80x25 pseudo-terminal in an empty directory: start, Esc,
+# and the file "config" must have been written as thirteen empty CR LF lines.
 #
-#   tests/package/deb_smoke.sh <build folder>
+#   tests/package/deb_smoke.sh <build folder> <version>
 #
 # Exit 0 when it passes, 77 when a tool it needs is missing (the test is skipped), 1 otherwise.
 set -euo pipefail
 
-if (($# != 1)) || [[ ! -f "$1/CPackConfig.cmake" ]]; then
-  echo "usage: $0 <configured and built build folder>" >&2
+if (($# != 2)) || [[ ! -f "$1/CPackConfig.cmake" ]]; then
+  echo "usage: $0 <configured and built build folder> <version>" >&2
   exit 1
 fi
 build=$(cd "$1" && pwd)
+version=$2
 
-for tool in cpack dpkg-deb dpkg-shlibdeps python3 readelf; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file lintian python3 readelf; do
   if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool not found (Debian packages cmake, dpkg-dev, python3)"
+    echo "skipped: $tool not found (Debian packages cmake, dpkg-dev, file, lintian, python3)"
     exit 77
   fi
 done
@@ -38,9 +41,28 @@ if ((${#debs[@]} != 1)) || [[ ! -f ${debs[0]} ]]; then
 fi
 deb=${debs[0]}
 echo "built $(basename "$deb")"
+[[ $(basename "$deb") == vorn-setup_${version}_*.deb ]] || fail "not the version $version"
+
+echo "== lintian"
+# Info-level hints are shown but do not fail; "running with root privileges" is lintian's own
+# remark when CI runs as root.
+status=0
+lintian --fail-on error,warning --display-info "$deb" >"$scratch/lintian.log" 2>&1 || status=$?
+grep -v 'running with root privileges' "$scratch/lintian.log" || true
+((status == 0)) || fail "lintian reports errors or warnings"
+
+echo "== metadata and files"
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
+[[ $(field Section) == utils ]] || fail "Section: $(field Section)"
+[[ $(field Priority) == optional ]] || fail "Priority: $(field Priority)"
+# A role of the project with an address, never a person's name alone.
+[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+(($(field Description | wc -l) >= 3)) || fail "Description has no long part"
 
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/setup ./usr/share/man/man1/setup.1; do
+doc=./usr/share/doc/vorn-setup
+for path in ./usr/bin/setup ./usr/share/man/man1/setup.1.gz $doc/copyright $doc/changelog.gz; do
   grep -q " $path\$" <<<"$contents" || fail "$path not in the package"
 done
 
@@ -49,18 +71,44 @@ dpkg -x "$deb" "$root"
 bin="$root/usr/bin/setup"
 [[ -x $bin ]] || fail "$bin is not executable"
 
-# The Depends line comes from the binary's libraries, not from a hand-written list: a binary
-# linked against the C library must depend on libc6; a fully static one depends on nothing.
-depends=$(dpkg-deb -f "$deb" Depends)
+# Compressed with gzip -9n: no file name and no time stamp in the header (bytes 3 and 4-7),
+# best compression (byte 8 = 2).
+for gz in "$root/usr/share/man/man1/setup.1.gz" "$root/usr/share/doc/vorn-setup/changelog.gz"; do
+  header=$(od -An -tu1 -N9 "$gz" | tr -s ' ')
+  read -r id1 id2 _ flags t0 t1 t2 t3 xfl <<<"$header"
+  ((id1 == 31 && id2 == 139)) || fail "$gz is not gzip"
+  ((!(flags & 8) && t0 + t1 + t2 + t3 == 0 && xfl == 2)) || fail "$gz not made by gzip -9n: $header"
+done
+zcat "$root/usr/share/doc/vorn-setup/changelog.gz" | head -1 | grep -q "^vorn-setup ($version) " ||
+  fail "changelog does not start with version $version"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+  "$root/usr/share/doc/vorn-setup/copyright" || fail "copyright is not machine-readable"
+grep -q '^License: Expat$' "$root/usr/share/doc/vorn-setup/copyright" || fail "copyright: no licence"
+
+# The Depends line comes from the binary's libraries, not from a hand-written list.
+depends=$(field Depends)
 echo "Depends: ${depends:-(none)}"
-if LC_ALL=C readelf -d "$bin" | grep -q '(NEEDED)'; then
-  [[ $depends == *libc6* ]] || fail "Depends lacks libc6: shlibdeps did not run"
-else
-  [[ -z $depends ]] || fail "a static binary with Depends: $depends"
-fi
+for lib in libc6 libtinfo6; do
+  [[ $depends == *$lib* ]] || fail "Depends lacks $lib: shlibdeps did not run"
+done
+
+echo "== hardening of the installed binary"
+elf_header=$(LC_ALL=C readelf -hW "$bin")
+segments=$(LC_ALL=C readelf -lW "$bin")
+dynamic=$(LC_ALL=C readelf -dW "$bin")
+sections=$(LC_ALL=C readelf -SW "$bin")
+grep -q 'Type: *DYN' <<<"$elf_header" || fail "not position-independent (PIE)"
+grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || fail "no PIE flag"
+grep -q 'GNU_RELRO' <<<"$segments" || fail "no RELRO segment"
+grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$dynamic" || fail "no immediate binding (BIND_NOW)"
+grep -q 'NEEDED.*libtinfo\.so' <<<"$dynamic" || fail "libtinfo not linked from the system"
+if grep -q '\.symtab' <<<"$sections"; then fail "not stripped"; fi
+echo "PIE, RELRO, BIND_NOW, libtinfo shared, stripped"
+
+[[ $("$bin" --version) == "setup $version" ]] || fail "--version: $("$bin" --version)"
 
 if command -v man >/dev/null; then
-  MANPAGER=cat MANWIDTH=80 man -l "$root/usr/share/man/man1/setup.1" | grep -q '^NAME' ||
+  MANPAGER=cat MANWIDTH=80 man -l "$root/usr/share/man/man1/setup.1.gz" | grep -q '^NAME' ||
     fail "installed manual page does not render"
 fi
 

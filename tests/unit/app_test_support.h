@@ -62,13 +62,13 @@ class RecordingBackend final : public ConsoleBackend {
   void addBatch(std::vector<KeyString> batch) { script_.addBatch(std::move(batch)); }
   void hangUpAtEnd() { script_.hangUpAtEnd(); }
 
-  KeyString pollKey() override { return script_.pollKey(); }
-  bool waitForKey(const Screen& screen) override {
+  KeyString nextKey(const Screen& screen) override {
     sights.push_back({screen, script_.bells()});
-    return script_.waitForKey(screen);
+    return script_.nextKey(screen);
   }
+  void dropWaitingKeys() override { script_.dropWaitingKeys(); }
   void present(const Screen& screen) override { script_.present(screen); }
-  void bell() override { script_.bell(); }
+  void bell(const Screen& screen) override { script_.bell(screen); }
 
   int bells() const { return script_.bells(); }
   bool ranOut() const { return script_.ranOut(); }

@@ -1,6 +1,8 @@
 // A save killed at any moment: "config" is afterwards always the complete old file or the
-// complete new one. A killed save may leave its new file behind, named "config.tmp-<hex>", which
-// is the only stray name allowed.
+// complete new one. The new file has no name until just before the rename, so a save killed
+// before that leaves nothing behind; only a kill between that link and the rename (or, where the
+// file system cannot make unnamed files, at any point) can leave "config.tmp-<hex>", the only
+// stray name allowed.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +11,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "setup/config_file.h"
 #include "setup/config_format.h"
@@ -67,6 +70,50 @@ TEST(ConfigKillTest, KilledSaveLeavesOldOrNewFileWhole) {
     }
   }
   RecordProperty("killed_mid_save_leftovers", leftovers);
+}
+
+SaveStep gKillAt;
+int killAt(SaveStep step) {
+  if (step == gKillAt) ::raise(SIGKILL);
+  return 0;
+}
+
+// Killed at each step up to giving the new file its name: nothing but the old "config" (or
+// nothing at all) is left.
+TEST(ConfigKillTest, KilledBeforeTheNewFileIsNamedLeavesNothing) {
+  const SaveStep steps[] = {SaveStep::Create,     SaveStep::Owner, SaveStep::Write,
+                            SaveStep::Attributes, SaveStep::Fsync, SaveStep::Link};
+  const ConfigRecord a = filled('a');
+  const std::string aBytes = formatConfigBytes(a);
+  for (const bool exists : {true, false}) {
+    for (const SaveStep step : steps) {
+      // A new "config" takes nothing from an old one.
+      if (!exists && (step == SaveStep::Owner || step == SaveStep::Attributes)) continue;
+      SCOPED_TRACE(::testing::Message() << (exists ? "replacing" : "creating")
+                                        << ", killed at step " << static_cast<int>(step));
+      config_test::TempDir dir;
+      if (exists) {
+        ASSERT_TRUE(saveConfig(a, dir.path()));
+      }
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        gKillAt = step;
+        setSaveFaultHook(killAt);
+        saveConfig(filled('b'), dir.path());
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+      EXPECT_TRUE(killed) << "the save never reached the step";
+      using Names = std::vector<std::string>;
+      EXPECT_EQ(config_test::listDir(dir.path()), exists ? Names{"config"} : Names{});
+      if (exists) {
+        EXPECT_EQ(config_test::readFile(dir / "config"), aBytes);
+      }
+    }
+  }
 }
 
 }  // namespace

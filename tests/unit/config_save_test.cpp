@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -157,17 +158,11 @@ TEST_F(ConfigSaveTest, AnotherUsersFileInASharedDirectoryStaysTheirs) {
     ASSERT_EQ(::chown((d / "config").c_str(), kOwner, kOwner), 0);
     ASSERT_EQ(::chmod((d / "config").c_str(), 0666), 0);
     const ino_t inode = lstatOf(d / "config").st_ino;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const bool dropped = ::setgroups(0, nullptr) == 0 &&
-                           ::setresgid(kEditor, kEditor, kEditor) == 0 &&
-                           ::setresuid(kEditor, kEditor, kEditor) == 0;
-      ::_exit(!dropped ? 2 : saveConfig(kNewRecord, d.path()) ? 0 : 1);
-    }
-    int status = -1;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save failed; 2: could not become user " << kEditor;
+    EXPECT_EQ(config_test::runInChild([&]() -> std::string {
+                if (!config_test::becomeUser(kEditor, kEditor)) return "cannot become the editor";
+                return saveConfig(kNewRecord, d.path()) ? "" : "the save failed";
+              }),
+              "");
     EXPECT_EQ(readFile(d / "config"), kNew);
     const struct stat after = lstatOf(d / "config");
     EXPECT_EQ(after.st_ino, inode);
@@ -208,144 +203,177 @@ TEST_F(ConfigSaveTest, PermissionReadOnlyDirectoryWithoutFileFails) {
   EXPECT_EQ(listDir(dir.path()), Names{});
 }
 
-// Injected failures, one step at a time.
-SaveStep gFailing;
-int gDirSyncErrno = 0;
-int failAt(SaveStep step) {
-  return step == gFailing ? EIO : 0;
-}
+// Injected failures, one step at a time, in every kind of save. A step that a kind of save does
+// not take changes nothing there.
+enum class Outcome {
+  Replaced,        // saved: a new file in the old one's place
+  InPlace,         // saved: the old file rewritten (a property the new file could not take)
+  FailsUntouched,  // failed: the old file, or no file, as it was
+  FailsInPlace,    // failed: the new content is in place, only its lasting is in doubt
+  FailsLoadsNew,   // failed after in-place bytes changed: the file still loads as the new values
+};
+
+enum Kind {
+  kReplace,             // an ordinary "config", replaced by an unnamed new file
+  kReplaceNamed,        // the same where the file system cannot make unnamed files
+  kCreate,              // no "config" yet
+  kCreateNamed,         // no "config", no unnamed files
+  kGrowInPlace,         // a hard-linked "config" shorter than the new content
+  kShrinkInPlace,       // a hard-linked "config" longer than the new content
+  kGrowWithoutReserve,  // shorter, on a file system that cannot reserve room
+  kKindCount
+};
+
+struct KindSetup {
+  const char* name;
+  bool exists;
+  std::string old;
+  bool hardLinked;
+  std::vector<config_test::InjectedFault> environment;
+};
+
+const std::string kLongOld = formatConfigBytes(recordOf({std::string(300, 'o')}));
+
+const KindSetup kKinds[kKindCount] = {
+    {"replace", true, kOld, false, {}},
+    {"replace, named new file", true, kOld, false, {{SaveStep::Create, EOPNOTSUPP, 1}}},
+    {"create", false, "", false, {}},
+    {"create, named new file", false, "", false, {{SaveStep::Create, EOPNOTSUPP, 1}}},
+    {"grow in place", true, kOld, true, {}},
+    {"shrink in place", true, kLongOld, true, {}},
+    {"grow in place without fallocate", true, kOld, true, {{SaveStep::Reserve, EOPNOTSUPP}}},
+};
 
 struct StepCase {
   SaveStep step;
   const char* name;
+  std::array<Outcome, kKindCount> outcome;  // by Kind
 };
 void PrintTo(const StepCase& c, std::ostream* os) {
   *os << c.name;
 }
+
+constexpr Outcome R = Outcome::Replaced, IP = Outcome::InPlace, FU = Outcome::FailsUntouched,
+                  FI = Outcome::FailsInPlace, LN = Outcome::FailsLoadsNew;
+// Columns: replace, replace named, create, create named, grow, shrink, grow without fallocate.
 const StepCase kSteps[] = {
-    {SaveStep::Create, "Create"}, {SaveStep::Write, "Write"},   {SaveStep::Fsync, "Fsync"},
-    {SaveStep::Close, "Close"},   {SaveStep::Rename, "Rename"}, {SaveStep::DirSync, "DirSync"},
+    {SaveStep::Create, "Create", {FU, FU, FU, FU, FU, FU, FU}},
+    {SaveStep::Owner, "Owner", {IP, IP, R, R, IP, IP, IP}},
+    {SaveStep::Reserve, "Reserve", {R, R, R, R, FU, FU, FU}},
+    // In place the first write changes no byte yet (without fallocate: the bytes past the old
+    // end come first, and are cut off again).
+    {SaveStep::Write, "Write", {FU, FU, FU, FU, FU, FU, FU}},
+    {SaveStep::Attributes, "Attributes", {IP, IP, R, R, IP, IP, IP}},
+    {SaveStep::Fsync, "Fsync", {FU, FU, FU, FU, LN, LN, LN}},
+    {SaveStep::Truncate, "Truncate", {R, R, R, R, IP, LN, IP}},
+    {SaveStep::Link, "Link", {FU, R, FU, R, IP, IP, IP}},
+    // An unnamed new "config" is linked under its final name before the close.
+    {SaveStep::Close, "Close", {FU, FU, FI, FU, LN, LN, LN}},
+    {SaveStep::Rename, "Rename", {FU, FU, R, FU, IP, IP, IP}},
+    {SaveStep::DirSync, "DirSync", {FI, FI, FI, FI, IP, IP, IP}},
 };
 
 class ConfigSaveFaultTest : public ::testing::TestWithParam<StepCase> {
  protected:
-  void SetUp() override {
-    gFailing = GetParam().step;
-    setSaveFaultHook(failAt);
-  }
-  void TearDown() override { setSaveFaultHook(nullptr); }
-  TempDir dir;
+  void TearDown() override { config_test::injectFaults({}); }
 };
 
-TEST_P(ConfigSaveFaultTest, ReplaceFailsLeavingOldFileAndNoNewOne) {
-  writeFile(dir / "config", kOld, 0600);
-  const ino_t inode = lstatOf(dir / "config").st_ino;
-  const int fdsBefore = config_test::openFdCount();
-  EXPECT_FALSE(saveConfig(kNewRecord, dir.path()));
-  EXPECT_EQ(config_test::openFdCount(), fdsBefore);
-  EXPECT_EQ(listDir(dir.path()), Names{"config"});
-  if (GetParam().step == SaveStep::DirSync) {
-    // The new file is already in place; only its lasting on disk is in doubt.
-    EXPECT_EQ(readFile(dir / "config"), kNew);
-  } else {
-    EXPECT_EQ(readFile(dir / "config"), kOld);
-    EXPECT_EQ(lstatOf(dir / "config").st_ino, inode);
-  }
-  EXPECT_EQ(lstatOf(dir / "config").st_mode & 07777, 0600u);
-}
-
-TEST_P(ConfigSaveFaultTest, NewFileFailsLeavingNothing) {
-  EXPECT_FALSE(saveConfig(kNewRecord, dir.path()));
-  const Names expected = GetParam().step == SaveStep::DirSync ? Names{"config"} : Names{};
-  EXPECT_EQ(listDir(dir.path()), expected);
-}
-
-// In place (a hard-linked file) the steps that exist there report their failure too.
-TEST_P(ConfigSaveFaultTest, InPlaceWriteReportsFailure) {
-  const SaveStep step = GetParam().step;
-  writeFile(dir / "config", kOld);
-  ASSERT_EQ(::link((dir / "config").c_str(), (dir / "other").c_str()), 0);
-  const bool inPlaceStep = step != SaveStep::Rename && step != SaveStep::DirSync;
-  EXPECT_EQ(saveConfig(kNewRecord, dir.path()), !inPlaceStep);
-  if (step == SaveStep::Create) {
-    EXPECT_EQ(readFile(dir / "config"), kOld);
-  }
-  EXPECT_EQ(listDir(dir.path()), (Names{"config", "other"}));
-}
-
-// A file system that cannot flush a directory, or a directory we may not read, leaves the new
-// file in place and the save succeeds; an I/O error there is still a failure (above).
-int dirSyncUnsupported(SaveStep step) {
-  return step == SaveStep::DirSync ? gDirSyncErrno : 0;
-}
-
-TEST(ConfigSaveDirSyncTest, UnsupportedDirectoryFlushIsNoFailure) {
-  for (int err : {EINVAL, EACCES}) {
+TEST_P(ConfigSaveFaultTest, EachKindOfSaveEndsAsItShould) {
+  for (int kind = 0; kind < kKindCount; ++kind) {
+    const KindSetup& setup = kKinds[kind];
+    const Outcome outcome = GetParam().outcome[kind];
+    SCOPED_TRACE(setup.name);
     TempDir dir;
-    writeFile(dir / "config", kOld);
-    gDirSyncErrno = err;
-    setSaveFaultHook(dirSyncUnsupported);
-    EXPECT_TRUE(saveConfig(kNewRecord, dir.path())) << "errno " << err;
-    setSaveFaultHook(nullptr);
-    EXPECT_EQ(readFile(dir / "config"), kNew);
-    EXPECT_EQ(listDir(dir.path()), Names{"config"});
+    const std::string config = dir / "config";
+    Names names;
+    if (setup.exists) {
+      writeFile(config, setup.old, 0600);
+      names.push_back("config");
+      if (setup.hardLinked) {
+        ASSERT_EQ(::link(config.c_str(), (dir / "other").c_str()), 0);
+        names.push_back("other");
+      }
+    } else if (outcome != Outcome::FailsUntouched) {
+      names.push_back("config");
+    }
+    const ino_t inode = lstatOf(config).st_ino;
+    std::vector<config_test::InjectedFault> faults = {{GetParam().step, EIO}};
+    faults.insert(faults.end(), setup.environment.begin(), setup.environment.end());
+    config_test::injectFaults(faults);
+    const int fdsBefore = config_test::openFdCount();
+
+    const bool saved = saveConfig(kNewRecord, dir.path());
+    config_test::injectFaults({});
+
+    EXPECT_EQ(saved, outcome == Outcome::Replaced || outcome == Outcome::InPlace);
+    EXPECT_EQ(config_test::openFdCount(), fdsBefore);
+    EXPECT_EQ(listDir(dir.path()), names);
+    const std::string now = readFile(config);
+    switch (outcome) {
+      case Outcome::Replaced:
+      case Outcome::FailsInPlace:
+        EXPECT_EQ(now, kNew);
+        if (setup.exists) {
+          EXPECT_NE(lstatOf(config).st_ino, inode);
+        }
+        break;
+      case Outcome::InPlace:
+        EXPECT_EQ(now, kNew);
+        EXPECT_EQ(lstatOf(config).st_ino, inode);
+        break;
+      case Outcome::FailsUntouched:
+        if (setup.exists) {
+          EXPECT_EQ(now, setup.old);
+          EXPECT_EQ(lstatOf(config).st_ino, inode);
+        }
+        break;
+      case Outcome::FailsLoadsNew:
+        EXPECT_EQ(parseConfigBytes(now), kNewRecord);
+        EXPECT_EQ(lstatOf(config).st_ino, inode);
+        break;
+    }
+    if (setup.exists) {
+      EXPECT_EQ(lstatOf(config).st_mode & 07777, 0600u);
+    }
+    if (setup.hardLinked) {
+      EXPECT_EQ(readFile(dir / "other"), now);
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ConfigSaveFaultTest, ::testing::ValuesIn(kSteps),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A full disk, on a small tmpfs mounted in a private mount namespace of a child process, which
-// reports what went wrong through a pipe. Skipped where no tmpfs can be mounted (not root).
-TEST(ConfigSaveFullDiskTest, FullDiskFailsLeavingOldFile) {
-  TempDir dir;
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::close(pipeFds[0]);
-    auto report = [&](const std::string& message, int status) {
-      (void)!::write(pipeFds[1], message.data(), message.size());
-      ::_exit(status);
-    };
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
-      report("cannot mount a tmpfs here (needs root): " + std::to_string(errno), 77);
-    }
-    const std::string config = dir / "config";
-    writeFile(config, kOld);
-    // Fill the disk to the last byte.
-    const int filler = ::open((dir / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
-    const std::string block(512, 'f');
-    while (::write(filler, block.data(), block.size()) > 0) {
-    }
-    while (::write(filler, "f", 1) > 0) {
-    }
-    ::close(filler);
-    const ConfigRecord big = recordOf({std::string(8000, 'n')});
-    if (saveConfig(big, dir.path())) report("the save on a full disk succeeded", 1);
-    if (readFile(config) != kOld) report("the old file changed", 1);
-    if (listDir(dir.path()) != Names{"config", "filler"}) report("a new file was left", 1);
-    ::unlink((dir / "filler").c_str());
-    if (!saveConfig(big, dir.path())) report("the save failed with room to spare", 1);
-    if (readFile(config) != formatConfigBytes(big)) report("the new file is wrong", 1);
-    ::umount(dir.path().c_str());
-    report("", 0);
+// Failures that are no failure of the save: a file system without unnamed files (or without a way
+// to name one) gets a named new file; a "config" that cannot be renamed over (a file bind-mounted
+// onto it: EBUSY) is written in place; a directory that cannot be flushed, or read, is no reason
+// to doubt a file already in place.
+TEST(ConfigSaveFallbackTest, SaveSucceedsTheOtherWay) {
+  struct Case {
+    config_test::InjectedFault fault;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {{SaveStep::Create, EOPNOTSUPP, 1}, false}, {{SaveStep::Create, EISDIR, 1}, false},
+      {{SaveStep::Create, EINVAL, 1}, false},     {{SaveStep::Link, ENOENT}, false},
+      {{SaveStep::Link, EPERM}, false},           {{SaveStep::Rename, EBUSY}, true},
+      {{SaveStep::Rename, EXDEV}, true},          {{SaveStep::DirSync, EINVAL}, false},
+      {{SaveStep::DirSync, EACCES}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "step " << static_cast<int>(c.fault.step) << ", errno " << c.fault.err);
+    TempDir dir;
+    writeFile(dir / "config", kOld, 0640);
+    const ino_t inode = lstatOf(dir / "config").st_ino;
+    config_test::injectFaults({c.fault});
+    EXPECT_TRUE(saveConfig(kNewRecord, dir.path()));
+    config_test::injectFaults({});
+    EXPECT_EQ(readFile(dir / "config"), kNew);
+    EXPECT_EQ(lstatOf(dir / "config").st_ino == inode, c.inPlace);
+    EXPECT_EQ(lstatOf(dir / "config").st_mode & 07777, 0640u);
+    EXPECT_EQ(listDir(dir.path()), Names{"config"});
   }
-  ::close(pipeFds[1]);
-  std::string message;
-  char buf[256];
-  ssize_t n;
-  while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0)
-    message.append(buf, static_cast<std::size_t>(n));
-  ::close(pipeFds[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << message;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << message;
 }
 
 }  // namespace

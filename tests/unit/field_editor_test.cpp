@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "console/key_string.h"
 #include "console/text_console.h"
 
 namespace {
@@ -119,15 +120,15 @@ const EditCase kEditCases[] = {
     {"CtrlAIsStored", "", 4, {"\x01", "\x02", enter}, "\x01\x02", enter, 0},
     {"CtrlGRingsAndStaysPut", "", 4, {"\x07", "x", enter}, "X", enter, 1},
     {"CtrlZGetsBellAndChangesNothing", "12", 4, {"\x1a", "x", enter}, "X2", enter, 1},
-    // A line end and a cursor left take the cursor to column 80 of the field's row, far past
-    // a short field: Backspace there deletes in the last cell as one past does.
-    {"BackspaceFarPastTheFieldRemovesLastCell",
+    // Refused control characters leave the cursor in the band: Backspace after them still
+    // deletes left of where it stood.
+    {"BackspaceAfterRefusedCursorControls",
      "1234",
      4,
-     {"\x0a", "\x1d", backspace, enter},
-     "123",
+     {end, "\x0a", "\x1d", backspace, enter},
+     "124",
      enter,
-     0},
+     2},
     {"HighCodesStayAsTyped", "", 4, {"\x82", "\xe1", enter}, "\x82\xe1", enter, 0},
     // A value longer than its band comes back whole while the band stays as painted.
     {"LongValuePassedOverComesBackWhole",
@@ -155,18 +156,110 @@ const EditCase kEditCases[] = {
      "ABCDEFGHIJ",
      enter,
      0},
-    // Written outside the band, a typed character leaves the band as painted.
-    {"LongValueTypedBesideTheBandStaysWhole",
-     "ABCDEFGHIJ",
+    {"LongValueRefusedKeyStaysWhole", "ABCDEFGHIJ", 4, {"\x0b", enter}, "ABCDEFGHIJ", enter, 1},
+    {"LongValueWithControlCodesComesBackWhole",
+     "a\tb\nc\x1c"
+     "d\x07"
+     "e",
      4,
-     {"\x0b", "z", enter},
-     "ABCDEFGHIJ",
+     {end, home, enter},
+     "a\tb\nc\x1c"
+     "d\x07"
+     "e",
+     enter,
+     0},
+    {"LongValueWithControlCodesRetypedGivesTheBand",
+     "a\tb\nc\x1c"
+     "d",
+     4,
+     {right, right, "b", enter},
+     "a\tB\n",
      enter,
      0},
     {"LongValueChangedGivesTheBand", "ABCDEFGHIJ", 4, {"x", enter}, "XBCD", enter, 0},
     {"LongValueBlankedGivesEmpty", "YES", 1, {del, enter}, "", enter, 0},
     {"LongValueLeftUpComesBackWhole", "YES", 1, {up}, "YES", up, 0},
     {"ValueWithControlCodeComesBackWhole", "ab\tcd", 25, {enter}, "ab\tcd", enter, 0},
+    // A paste types its characters from the cursor as typed characters are, and never ends
+    // the visit.
+    {"PasteShort", "", 25, {key::pasted("555-1234"), enter}, "555-1234", enter, 0},
+    {"PasteFillsTheBandExactly", "", 4, {key::pasted("2400"), enter}, "2400", enter, 0},
+    // Filling the band leaves the sampled cursor column one past it, as typing into the last cell
+    // does.
+    {"PasteFillingTheBandThenTypedGetsBell",
+     "",
+     4,
+     {key::pasted("2400"), "9", "8", enter},
+     "2408",
+     enter,
+     1},
+    {"PasteTooLongIsCutWithOneBell", "", 4, {key::pasted("123456789"), enter}, "1234", enter, 1},
+    {"PasteTooLongForOneCell", "N", 1, {key::pasted("yes"), enter}, "Y", enter, 1},
+    {"PasteOnePastTheFieldGetsOneBell",
+     "1234",
+     4,
+     {end, right, key::pasted("99"), enter},
+     "1234",
+     enter,
+     1},
+    {"PasteUnmappableTakesNoCellAndRings",
+     "",
+     25,
+     {key::pasted(std::string("A\0B\0\0C", 6)), enter},
+     "ABC",
+     enter,
+     3},
+    {"PasteUnmappableBeforeTheOverflow",
+     "",
+     4,
+     {key::pasted(std::string("12\0"
+                              "345\0",
+                              7)),
+      enter},
+     "1234",
+     enter,
+     2},
+    {"PasteMidFieldOvertypes",
+     "12345678",
+     25,
+     {right, right, key::pasted("ab"), enter},
+     "12AB5678",
+     enter,
+     0},
+    {"PasteThenTypingGoesOnAfterIt",
+     "12345",
+     25,
+     {right, key::pasted("ab"), "c", enter},
+     "1ABC5",
+     enter,
+     0},
+    {"PasteKeepsPcCodes", "", 4, {key::pasted("\x82\xe1\xff"), enter}, "\x82\xe1\xff", enter, 0},
+    // Control codes must never act, nor confirm or end anything.
+    {"PasteDropsControlCodes",
+     "",
+     25,
+     {key::pasted("a\r\n\x1b\x7f\x07\x0c\x1a\x1f"
+                  "b\t"
+                  "c"),
+      "x", enter},
+     "ABCX",
+     enter,
+     0},
+    {"PasteEmptyChangesNothing", "12", 4, {right, key::pasted(""), "x", enter}, "1X", enter, 0},
+    {"PasteOfControlCodesOnlyChangesNothing",
+     "ABCDEFGH",
+     4,
+     {key::pasted("\r\r"), enter},
+     "ABCDEFGH",
+     enter,
+     0},
+    {"LongValueRetypedByPasteGivesTheBand",
+     "ABCDEFGHIJ",
+     4,
+     {key::pasted("ab"), enter},
+     "ABCD",
+     enter,
+     0},
 };
 
 class EditCaseTest : public testing::TestWithParam<EditCase> {};
@@ -267,17 +360,79 @@ TEST(FieldEditor, BatchTypedDuringHandlingIsDropped) {
   EXPECT_EQ(v.state.text, "AD");
 }
 
-// Typed cursor controls act on the console and can take the cursor out of the band.
-TEST(FieldEditor, TypedControlCodesActOnTheConsole) {
-  Visit v("", 4, {"\x1c", "\x1c", "x", enter});  // code 28 moves right
+// Every control character typed into a field: the keys the editor names aside, each is refused
+// (bell, nothing changes), rings (Ctrl-G) or is stored as it stands.
+TEST(FieldEditor, TypedControlCharacters) {
+  const std::string refused = "\x0a\x0b\x0c\x1a\x1c\x1d\x1e\x1f";
+  const std::string keysNamed = "\x08\x09\x0d\x1b";
+  for (int code = 1; code < 32; ++code) {
+    if (keysNamed.find(static_cast<char>(code)) != std::string::npos) continue;
+    SCOPED_TRACE(code);
+    const KeyString k = key::character(static_cast<unsigned char>(code));
+    Visit v("ABCD", 4, {right, k, enter});
+    v.run();
+    const Screen& before = v.keyboard.sights.at(1).screen;
+    const Screen& after = v.keyboard.sights.at(2).screen;
+    if (code == 7 || refused.find(static_cast<char>(code)) != std::string::npos) {
+      EXPECT_EQ(v.keyboard.bells(), 1);
+      EXPECT_EQ(v.state.text, "ABCD");
+      for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c)
+          ASSERT_EQ(after.cell(r, c), before.cell(r, c)) << r << "," << c;
+      EXPECT_EQ(after.cursorRow(), kRow);
+      EXPECT_EQ(after.cursorShownColumn(), kFirst + 1);
+    } else {
+      EXPECT_EQ(v.keyboard.bells(), 0);
+      EXPECT_EQ(v.state.text, "A" + k + "CD");
+      EXPECT_EQ(after.cursorShownColumn(), kFirst + 2);
+    }
+  }
+}
+
+// Each code the console would act on, put into a band of each width: it stands in its cell, the
+// band shows it, and it comes back as it was, whether the visit changes nothing, types or deletes.
+TEST(FieldEditor, ControlCodesInAValuePassThroughAVisit) {
+  const std::string acting = "\x07\x09\x0a\x0b\x0c\x0d\x1c\x1d\x1e\x1f\x1b";
+  for (int width : {1, 4, 15, 25}) {
+    for (char code : acting) {
+      // The code in every other cell, starting with the first: first and last cells included.
+      std::string value;
+      for (int i = 0; i < width; ++i) value += i % 2 == 0 ? code : static_cast<char>('a' + i);
+      SCOPED_TRACE("width " + std::to_string(width) + " code " + std::to_string(code));
+      std::string typedOver = value;
+      typedOver[0] = 'Z';
+      std::string deleted = value.substr(1);
+      while (!deleted.empty() && deleted.back() == ' ') deleted.pop_back();
+      struct Script {
+        std::vector<KeyString> keys;
+        std::string text;
+      } scripts[] = {
+          {{end, home, enter}, value},
+          {{"z", enter}, typedOver},
+          {{right, backspace, enter}, deleted},
+      };
+      for (const Script& script : scripts) {
+        Visit v(value, width, script.keys);
+        v.run();
+        const Screen& entry = v.keyboard.sights.at(0).screen;
+        EXPECT_EQ(cellsOf(entry, kRow, kFirst, kFirst + width - 1), value);
+        EXPECT_EQ(cellsOf(entry, kRow, 1, kFirst - 1), std::string(kFirst - 1, ' '));
+        EXPECT_EQ(cellsOf(entry, kRow + 1, 1, 80), std::string(80, ' '));
+        EXPECT_EQ(entry.cursorShownColumn(), kFirst);
+        EXPECT_EQ(v.state.text, script.text);
+        EXPECT_EQ(v.band().substr(0, script.text.size()), script.text);  // shown as stored
+        EXPECT_EQ(v.keyboard.bells(), 0);
+      }
+    }
+  }
+}
+
+TEST(FieldEditor, KeysArrivingWithAPasteAreDropped) {
+  Visit v("", 4, {});
+  v.keyboard.addBatch({key::pasted("ab"), "c"});
+  v.keyboard.addBatch({enter});
   v.run();
-  EXPECT_EQ(v.state.text, "  X");
-  Visit h("", 4, {"\x0b", "z", right, "y", enter});  // code 11 homes the cursor
-  h.run();
-  EXPECT_EQ(h.console.screen().readCell(1, 1), 'Z');
-  // Right from column 2 goes to column 3 of the field's row, outside the band.
-  EXPECT_EQ(h.console.screen().readCell(kRow, 3), 'Y');
-  EXPECT_EQ(h.state.text, "");
+  EXPECT_EQ(v.state.text, "AB");
 }
 
 }  // namespace

@@ -105,6 +105,16 @@ const LoopCase kLoopCases[] = {
     {"UpKeepsTheOldValue", kValid, cat({{down}, typed("NEW"), {up}}), kValid, 1, 0},
     {"RejectedThenFixed", kValid, cat({times(3, down), typed("3"), {enter}, typed("2"), {enter}}),
      with(kValid, 4, "2"), 5, 1},
+    // A paste is typing: Enter after it checks and stores what the band shows.
+    {"PasteThenEnterIsStored",
+     {},
+     {key::pasted("555-0199 ext 12"), enter},
+     with({}, 1, "555-0199 EXT 12"),
+     2,
+     0},
+    {"PasteTooShortIsRejected", {}, {key::pasted("555"), enter}, {}, 1, 1},
+    {"PasteIntoPortIsCut", kValid, cat({times(3, down), {key::pasted("21"), enter}}),
+     with(kValid, 4, "2"), 5, 1},
     // A value longer than its band passes over whole and is stored whole.
     {"LongValuePassesWhole",
      with(kValid, 1, std::string(30, '7')),

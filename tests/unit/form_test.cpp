@@ -100,10 +100,13 @@ const FormCase kFormCases[] = {
       "", std::string(40, 'R')},
      {"1234567890123456789012345", "", "", "1", "2400", "Y", "", "ABCDEFGHIJKLMNO", "", "",
       std::string(25, 'R')}},
-    // Codes the console would act on (clear, line end, tab) end what the band shows.
-    {"ControlCodesEndTheShownText",
-     {"ab\fcd", "x\ny", "t\tu", "", "", "", "", "", "", "", "\x0b", "", ""},
-     {"ab", "x", "t", "", "", "", "", "", "", "", ""}},
+    // Every code the console would act on goes into its cell as it stands and shows as its
+    // glyph; nothing moves, rings or clears. Clipped to the band like any other byte.
+    {"ControlCodesStandInTheirCells",
+     {"ab\fcd", "x\ny", "t\tu", "\a", "\x1c\x1d\x1e\x1f", "\r", "\x1b", "\x0b\x0c\x0a\x09", "\a",
+      "\x1f" + std::string(30, '\n'), "\x0b", "", ""},
+     {"ab\fcd", "x\ny", "t\tu", "\a", "\x1c\x1d\x1e\x1f", "\r", "\x1b", "\x0b\x0c\x0a\x09", "\a",
+      "\x1f" + std::string(24, '\n'), "\x0b"}},
 };
 
 class FormTest : public testing::TestWithParam<FormCase> {};

@@ -1,4 +1,4 @@
-#include "console/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,12 @@ struct Case {
 std::string show(const std::deque<KeyString>& keys) {
   std::string s;
   for (const KeyString& k : keys) {
+    if (key::isPaste(k)) {
+      s += "PASTE(";
+      for (unsigned char c : key::pastedCodes(k)) s += std::to_string(c) + ",";
+      s += ") ";
+      continue;
+    }
     s += key::isExtended(k) ? "NUL+" + std::to_string(static_cast<unsigned char>(k[1]))
                             : std::to_string(static_cast<unsigned char>(k[0]));
     s += ' ';
@@ -110,7 +116,7 @@ TEST(KeyDecoder, EscTimeoutAndSplitReads) {
       {"ESC O alone is Alt-O", {{"\x1bO", 0, {}}, {"", 50, {ext(24)}}}},
       {"ESC O then Enter", {{"\x1bO\r", 0, {ext(24), ch(13)}}}},
       {"unknown sequences are one key each",
-       {{"\x1b[99~\x1b[?1h\x1b[1;99D\x1b[1;2;3;4D\x1b[[Z\x1b[E",
+       {{"\x1b[99~\x1b[?1h\x1b[1;99D\x1b[1;2;3;4D\x1b[[Z\x1b[Y",
          0,
          {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown}}}},
       {"an over-long sequence is one key, its tail swallowed",
@@ -178,7 +184,7 @@ TEST(KeyDecoder, XtermAndOtherCommonSequences) {
           {"\x1b[24~", ext(134)},
           {"\x1b[[A", ext(59)},
           {"\x1b[[E", ext(63)},  // the Linux console
-          // Modifier parameters: Ctrl, Alt, Shift.
+                                 // Modifier parameters: Ctrl, Alt, Shift.
           {"\x1b[1;5D", ext(115)},
           {"\x1b[1;5C", ext(116)},
           {"\x1b[1;5F", ext(117)},
@@ -220,7 +226,7 @@ TEST(KeyDecoder, XtermAndOtherCommonSequences) {
           {"\x1b[1;2Z", ext(15)},
           {"\x1bO5D", ext(115)},
           {"\x1bO2P", ext(84)},  // older xterm
-          // rxvt.
+                                 // rxvt.
           {"\x1bOd", ext(115)},
           {"\x1bOc", ext(116)},
           {"\x1b[d", ext(75)},
@@ -355,7 +361,7 @@ TEST(KeyDecoder, LinuxConsoleKeys) {
                             {"\x1b[23~", ext(133)},
                             {"\x1b[24~", ext(134)},
                             {"\x1b[25~", ext(86)},
-                            {"\x1b[G", kUnknown},
+                            {"\x1b[G", ext(key::scan::kCentre)},
                             {"\x1b"
                              "a",
                              ext(30)},
@@ -400,6 +406,219 @@ TEST(KeyDecoder, TheTerminalsOwnSequencesComeFirst) {
   run(decoder, {"^H", {{"\x08", 0, {ch(8)}}}});
   // The terminal's sequence is waited for as long as it can still arrive.
   run(decoder, {"split", {{"\x1b[22", 0, {}}, {"4", 30, {}}, {"z", 60, {ext(71)}}}});
+}
+
+TEST(KeyDecoder, ApplicationKeypad) {
+  KeyDecoder decoder({}, true);
+  runSequences(decoder, {
+                            {"\x1bOM", ch(key::kEnter)},
+                            {"\x1bOj", ch('*')},
+                            {"\x1bOk", ch('+')},
+                            {"\x1bOl", ch(',')},
+                            {"\x1bOm", ch('-')},
+                            {"\x1bOn", ch('.')},
+                            {"\x1bOo", ch('/')},
+                            {"\x1bOp", ch('0')},
+                            {"\x1bOq", ch('1')},
+                            {"\x1bOr", ch('2')},
+                            {"\x1bOs", ch('3')},
+                            {"\x1bOt", ch('4')},
+                            {"\x1bOu", ch('5')},
+                            {"\x1bOv", ch('6')},
+                            {"\x1bOw", ch('7')},
+                            {"\x1bOx", ch('8')},
+                            {"\x1bOy", ch('9')},
+                            {"\x1bOX", ch('=')},
+                            // The centre key without NumLock: xterm, and the Linux console.
+                            {"\x1bOE", ext(key::scan::kCentre)},
+                            {"\x1b[E", ext(key::scan::kCentre)},
+                            {"\x1b[G", ext(key::scan::kCentre)},
+                            {"\x1b[1;5E", ext(143)},
+                            {"\x1b[1;3E", kUnknown},
+                        });
+  // Keypad keys in one read, as a fast typist or a key repeat sends them.
+  run(decoder, {"several", {{"\x1bOq\x1bOr\x1bOM", 0, {ch('1'), ch('2'), ch(13)}}}});
+}
+
+TEST(KeyDecoder, KeypadCornersThroughTerminfo) {
+  struct Entry {
+    const char* name;
+    std::map<std::string, const char*> caps;
+    std::vector<std::pair<std::string, KeyString>> keys;
+  };
+  const Entry entries[] = {
+      // The corners are the application keypad's digit forms: they stay digits.
+      {"xterm",
+       {{"ka1", "\x1bOw"},
+        {"ka3", "\x1bOy"},
+        {"kb2", "\x1bOu"},
+        {"kc1", "\x1bOq"},
+        {"kc3", "\x1bOs"},
+        {"kent", "\x1bOM"}},
+       {{"\x1bOw", ch('7')},
+        {"\x1bOy", ch('9')},
+        {"\x1bOu", ch('5')},
+        {"\x1bOq", ch('1')},
+        {"\x1bOs", ch('3')},
+        {"\x1bOM", ch(13)}}},
+      {"vt100",
+       {{"ka1", "\x1bOq"},
+        {"ka3", "\x1bOs"},
+        {"kb2", "\x1bOr"},
+        {"kc1", "\x1bOp"},
+        {"kc3", "\x1bOn"}},
+       {{"\x1bOq", ch('1')},
+        {"\x1bOs", ch('3')},
+        {"\x1bOr", ch('2')},
+        {"\x1bOp", ch('0')},
+        {"\x1bOn", ch('.')}}},
+      // Corners with sequences of their own act as the keys printed on them.
+      {"own sequences",
+       {{"ka1", "\x1b[112q"},
+        {"ka3", "\x1b[121q"},
+        {"kb2", "\x1b[114q"},
+        {"kc1", "\x1b[133q"},
+        {"kc3", "\x1b[130q"}},
+       {{"\x1b[112q", ext(key::scan::kHome)},
+        {"\x1b[121q", ext(key::scan::kPgUp)},
+        {"\x1b[114q", ext(key::scan::kCentre)},
+        {"\x1b[133q", ext(key::scan::kEnd)},
+        {"\x1b[130q", ext(key::scan::kPgDn)}}},
+      {"st",
+       {{"ka1", "\x1b[1~"}, {"kb2", "\x1bOu"}, {"kc3", "\x1b[6~"}},
+       {{"\x1b[1~", ext(key::scan::kHome)},
+        {"\x1bOu", ch('5')},
+        {"\x1b[6~", ext(key::scan::kPgDn)}}},
+      {"linux", {{"kb2", "\x1b[G"}}, {{"\x1b[G", ext(key::scan::kCentre)}}},
+  };
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    KeyDecoder decoder(keysFor(e.caps), true);
+    runSequences(decoder, e.keys);
+  }
+}
+
+KeyString paste(const std::string& codes) {
+  return key::pasted(codes);
+}
+const std::string kStart = "\x1b[200~";
+const std::string kEnd = "\x1b[201~";
+
+TEST(KeyDecoder, BracketedPaste) {
+  const std::string digits300(300, '7');
+  const Case cases[] = {
+      {"short", {{kStart + "5551234" + kEnd, 0, {paste("5551234")}}}},
+      {"keys before and after it stay keys",
+       {{"a" + kStart + "12" + kEnd + "b\x1b[A", 0, {ch('a'), paste("12"), ch('b'), ext(72)}}}},
+      {"too long: the first codes are kept, the rest read and dropped",
+       {{kStart + digits300 + kEnd + "x",
+         0,
+         {paste(std::string(KeyDecoder::kMaxPasteCodes, '7')), ch('x')}}}},
+      {"control characters inside are dropped, the text around them kept",
+       {{kStart + "12\r\n3\t4\x1b" + "5\x1b[B6\x7f\x08\x03\0"s + "7" + kEnd,
+         0,
+         {paste("12345[B67")}}}},
+      {"control characters alone give no key",
+       {{kStart + "\r\n\t\x1b" + kEnd + "z", 0, {ch('z')}}}},
+      {"the start marker split across reads",
+       {{"\x1b[2", 0, {}}, {"00~1", 10, {}}, {"2" + kEnd, 20, {paste("12")}}}},
+      {"the end marker split across reads",
+       {{kStart + "12\x1b", 0, {}}, {"[20", 10, {}}, {"1~x", 20, {paste("12"), ch('x')}}}},
+      {"a pause shorter than the quiet time keeps it open",
+       {{kStart + "12", 0, {}},
+        {"", 999, {}},
+        {"34", 999, {}},
+        {"", 1998, {}},
+        {kEnd, 1998, {paste("1234")}}}},
+      {"no end marker: it ends after the quiet time",
+       {{kStart + "123", 0, {}}, {"", 999, {}}, {"", 1000, {paste("123")}}}},
+      {"no end marker, and a key after the quiet time is a key",
+       {{kStart + "1", 0, {}}, {"\r", 1000, {paste("1"), ch(13)}}}},
+      {"a part of the end marker at the quiet time is dropped",
+       {{kStart + "12\x1b[20", 0, {}}, {"", 1000, {paste("12")}}}},
+      {"an end marker without a start is no key", {{kEnd + "x", 0, {ch('x')}}}},
+      {"Esc just before a paste", {{"\x1b" + kStart + "1" + kEnd, 0, {kEsc, paste("1")}}}},
+      {"a marker inside a paste is text but its ESC",
+       {{kStart + "1" + kStart + "2" + kEnd, 0, {paste("1[200~2")}}}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder({}, true);
+    run(decoder, c);
+  }
+}
+
+TEST(KeyDecoder, BracketedPasteOfText) {
+  const Case utf8Cases[] = {
+      {"mapped to the PC set as typed text is",
+       {{kStart + "a\xc3\xa9\xe2\x94\x80\xc2\xa0" + kEnd, 0, {paste("a\x82\xc4\xff")}}}},
+      {"a character split across reads",
+       {{kStart + "\xe2\x94", 0, {}}, {"\x80" + kEnd, 10, {paste("\xc4")}}}},
+      {"a character the PC set lacks is a NUL",
+       {{kStart +
+             "1\xe2\x82\xac"
+             "2\xf0\x9f\x98\x80" +
+             kEnd,
+         0,
+         {paste("1\0"
+                "2\0"s)}}}},
+      {"the glyph of a control code is a NUL",
+       {{kStart + "\xe2\x86\x90\xe2\x8c\x82" + kEnd, 0, {paste("\0\0"s)}}}},
+      {"invalid bytes are dropped",
+       {{kStart +
+             "a\xff\x80"
+             "b" +
+             kEnd,
+         0,
+         {paste("ab")}}}},
+      {"a character cut off at the quiet time is dropped",
+       {{kStart + "1\xe2\x94", 0, {}}, {"", 1000, {paste("1")}}}},
+  };
+  for (const Case& c : utf8Cases) {
+    KeyDecoder decoder({}, true);
+    run(decoder, c);
+  }
+  KeyDecoder other({}, false);
+  run(other, {"bytes pass through on other locales",
+              {{kStart + "\xe9\x82\x1b" + kEnd, 0, {paste("\xe9\x82")}}}});
+}
+
+TEST(KeyDecoder, BracketedPasteWithTheTerminalsOwnMarkers) {
+  KeyDecoder decoder({}, true, PasteMarkers{"\x1b[P<", "\x1b[P>"});
+  run(decoder, {"own markers",
+                {{"\x1b[P<12\x1b[P>" + kStart + "3" + kEnd,
+                  0,
+                  {paste("12"), kUnknown, ch('3'), kUnknown}}}});
+}
+
+// Wherever the reads split a paste, it arrives whole, once, when its end marker is complete.
+TEST(KeyDecoder, BracketedPasteSplitAnywhere) {
+  const std::string bytes = "x" + kStart + "1\xc3\xa9\r2" + kEnd + "y";
+  for (std::size_t at = 1; at < bytes.size(); ++at) {
+    SCOPED_TRACE("split after " + std::to_string(at) + " bytes");
+    KeyDecoder decoder({}, true);
+    std::deque<KeyString> got;
+    decoder.feed(bytes.substr(0, at), 0, got);
+    decoder.feed(bytes.substr(at), 10, got);
+    EXPECT_EQ(show(got), show({ch('x'),
+                               paste("1\x82"
+                                     "2"),
+                               ch('y')}));
+    EXPECT_EQ(decoder.deadline(), -1);
+  }
+}
+
+TEST(KeyDecoder, AHugePasteIsReadInBoundedMemoryAndEndsOnce) {
+  KeyDecoder decoder({}, true);
+  std::deque<KeyString> got;
+  decoder.feed(kStart, 0, got);
+  const std::string chunk(4096, '5');
+  for (int i = 0; i < 1024; ++i) decoder.feed(chunk, i, got);  // 4 MiB
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(decoder.deadline(), 1023 + KeyDecoder::kPasteTimeoutMs);
+  decoder.feed(kEnd, 1024, got);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(key::pastedCodes(got[0]).size(), KeyDecoder::kMaxPasteCodes);
+  EXPECT_EQ(decoder.deadline(), -1);
 }
 
 }  // namespace

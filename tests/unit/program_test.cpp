@@ -83,6 +83,36 @@ TEST(Program, AKeyboardThatGoesAwayEndsTheRunWithoutSaving) {
   EXPECT_EQ(cellsOf(s.screen(), 5, 55, 61), "1559876");
 }
 
+TEST(Program, APasteConfirmedWithEnterIsSaved) {
+  Session s({key::pasted("555 867 5309"), enter, esc});
+  s.dir.writeConfig(fileOf(kLines));
+  s.run();
+  ASSERT_EQ(s.end, RunEnd::Saved);
+  std::vector<std::string> want = kLines;
+  want[0] = "555 867 5309";
+  EXPECT_EQ(s.dir.readConfig(), fileOf(want));
+}
+
+// Control bytes in every shown value stand in their cells as glyphs and, passed over with Down
+// or Enter, are written back as they were.
+TEST(Program, ControlBytesInValuesAreShownAndSavedByteForByte) {
+  std::vector<std::string> lines = kLines;
+  lines[0] = "555\a12\t34\x0b";
+  lines[1] = "\x0c\x1c\x1d\x1e\x1f\x1b";
+  lines[9] = "C:\\IN\nQ";
+  Session s(cat({times(11, down), {esc}}));
+  s.dir.writeConfig(fileOf(lines));
+  s.run();
+  ASSERT_EQ(s.end, RunEnd::Saved);
+  EXPECT_EQ(s.dir.readConfig(), fileOf(lines));
+  EXPECT_EQ(s.keyboard.bells(), 0);
+  const Screen& start = s.keyboard.sights.at(0).screen;
+  EXPECT_EQ(cellsOf(start, 3, 55, 80), lines[0] + std::string(26 - lines[0].size(), ' '));
+  EXPECT_EQ(cellsOf(start, 5, 55, 80), lines[1] + std::string(26 - lines[1].size(), ' '));
+  EXPECT_EQ(cellsOf(start, 21, 55, 80), lines[9] + std::string(26 - lines[9].size(), ' '));
+  EXPECT_EQ(cellsOf(start, 1, 24, 54), "VORN Tessaline Set Up Procedure");  // nothing cleared
+}
+
 TEST(Program, EscRightAwayWritesTheFileBackByteForByte) {
   Session s({esc});
   s.dir.writeConfig(fileOf(kLines));
@@ -176,7 +206,7 @@ TEST(Program, ALongValueIsWrittenBackWholeUnlessItsFieldIsChanged) {
   EXPECT_EQ(cellsOf(start, 4, 1, 80), std::string(80, ' '));
 }
 
-TEST(Program, AnLfOnlyFileKeepsItsContentAndTheForm) {
+TEST(Program, AnLfOnlyFileShowsItsLineEndsAsGlyphsAndKeepsItsContent) {
   // Read as one line: value 1 holds every line with its LFs.
   const std::string lfOnly = "5551234\n5559876\n\n1\n2400\n";
   Session s({down, esc});
@@ -185,7 +215,8 @@ TEST(Program, AnLfOnlyFileKeepsItsContentAndTheForm) {
   ASSERT_EQ(s.end, RunEnd::Saved);
   EXPECT_EQ(s.dir.readConfig(), lfOnly + kCrLf + std::string(kEmptyFile, 0, 24));
   const Screen& start = s.keyboard.sights.at(0).screen;
-  EXPECT_EQ(cellsOf(start, 3, 55, 80), "5551234" + std::string(19, ' '));
+  // Its LF bytes show as their glyphs in the band; nothing is drawn beyond it.
+  EXPECT_EQ(cellsOf(start, 3, 55, 80), lfOnly + "  ");
   EXPECT_EQ(cellsOf(start, 4, 1, 80), std::string(80, ' '));
 }
 

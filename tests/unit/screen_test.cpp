@@ -303,6 +303,33 @@ TEST(Screen, EveryOtherCodeIsStored) {
   EXPECT_EQ(s.takeBells(), 0);
 }
 
+// Put stores every code, those write acts on included, with write's wrap and line-end rules.
+TEST(Screen, PutStoresEveryCodeAsItStands) {
+  std::string all;
+  for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
+  Screen s;
+  s.setColours(0, 7);
+  s.placeCursor(3, 1);
+  s.put(all);
+  std::string back;
+  for (int r = 3; r <= 6; ++r) back += rowText(s, r);
+  EXPECT_EQ(back.substr(0, 256), all);
+  EXPECT_EQ(s.cell(3, 8), (Cell{7, 0x70}));
+  EXPECT_EQ(cursorOf(s), (Cursor{6, 17, false}));
+  EXPECT_EQ(s.takeBells(), 0);
+  EXPECT_EQ(rowText(s, 1) + rowText(s, 2), std::string(160, ' '));  // nothing cleared or homed
+
+  // A text longer than the cells left starts on the next row; a line end follows on request.
+  Screen wrap;
+  wrap.placeCursor(5, 79);
+  wrap.put("\x0c\x0a\x0d");
+  EXPECT_EQ(rowText(wrap, 6, 1, 3), "\x0c\x0a\x0d");
+  EXPECT_EQ(rowText(wrap, 5), std::string(80, ' '));
+  wrap.put("\x09", true);
+  EXPECT_EQ(wrap.readCell(6, 4), 9);
+  EXPECT_EQ(cursorOf(wrap), (Cursor{7, 1, false}));
+}
+
 TEST(Screen, AdvanceToColumn) {
   struct Case {
     const char* name;

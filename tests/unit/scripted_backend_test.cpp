@@ -8,10 +8,11 @@ TEST(ScriptedBackend, KeysArriveOnlyWhenTheProgramWaitsAndFlushDropsABatch) {
   ScriptedBackend keyboard;
   keyboard.addKey("a");
   keyboard.addBatch({"b", "c"});
+  keyboard.addBatch({});  // a wait on which nothing was typed
   keyboard.addKey("d");
   TextConsole console(keyboard);
 
-  EXPECT_EQ(console.pollKeyboard(), "");  // nothing typed before the first wait
+  console.flushKeyboard();  // nothing typed before the first wait: nothing to drop
   EXPECT_EQ(console.waitKey(), "a");
   EXPECT_EQ(console.waitKey(), "b");
   console.flushKeyboard();  // "c" was typed while "b" was handled

@@ -1,4 +1,4 @@
-#include "console/terminal_caps.h"
+#include "console/terminal/caps.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +75,39 @@ TEST(TerminalCaps, PaddingIsRemovedWherePresent) {
     EXPECT_EQ(withoutPadding(c.in), c.out) << c.in;
   }
   EXPECT_EQ(withoutPadding(nullptr), "");
+}
+
+// Keypad transmit and bracketed paste: the entry's own strings where it has them; the common
+// paste forms for an ANSI terminal whose entry lacks them; nothing for any other terminal.
+TEST(TerminalCaps, KeyboardModes) {
+  struct Case {
+    const char* term;
+    const char* keypadOn;
+    const char* keypadOff;
+    const char* pasteOn;
+    const char* pasteOff;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "\033[?1h\033=", "\033[?1l\033>", "\033[?2004h", "\033[?2004l"},
+      {"tmux-256color", "\033[?1h\033=", "\033[?1l\033>", "\033[?2004h", "\033[?2004l"},
+      {"screen-256color", "\033[?1h\033=", "\033[?1l\033>", "\033[?2004h", "\033[?2004l"},
+      {"vt100", "\033[?1h\033=", "\033[?1l\033>", "\033[?2004h", "\033[?2004l"},
+      {"linux", "", "", "\033[?2004h", "\033[?2004l"},
+      {"vt52", "\033=", "\033>", "", ""},
+      {"no-such-terminal-xyz", "\033[?1h\033=", "\033[?1l\033>", "\033[?2004h", "\033[?2004l"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    TerminalCaps caps;
+    std::string why;
+    ASSERT_TRUE(loadTerminalCaps(c.term, caps, why)) << why;
+    EXPECT_EQ(caps.keypadOn, c.keypadOn);
+    EXPECT_EQ(caps.keypadOff, c.keypadOff);
+    EXPECT_EQ(caps.pasteOn, c.pasteOn);
+    EXPECT_EQ(caps.pasteOff, c.pasteOff);
+    EXPECT_EQ(caps.pasteMarkers.start, "\033[200~");
+    EXPECT_EQ(caps.pasteMarkers.end, "\033[201~");
+  }
 }
 
 }  // namespace

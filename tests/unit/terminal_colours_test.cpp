@@ -1,4 +1,4 @@
-#include "console/terminal_colours.h"
+#include "console/terminal/colours.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +20,29 @@ struct PenCase {
 
 TEST(TerminalColours, AttributesBecomePensForEachKindOfTerminal) {
   const PenCase kCases[] = {
-      // Normal colours are the terminal's defaults, so a cleared terminal already shows them.
-      {7, 0, 256, Pen{-1, -1, false, false}},
-      {7, 0, 8, Pen{-1, -1, false, false}},
+      // Every pair is explicit, normal colours too: the terminal's own defaults may be dark on
+      // light.
+      {7, 0, 256, Pen{7, 0, false, false}},
+      {7, 0, 8, Pen{7, 0, false, false}},
       {7, 0, 0, Pen{-1, -1, false, false}},
       // The editing colours.
       {0, 7, 256, Pen{0, 7, false, false}},
       {0, 7, 8, Pen{0, 7, false, false}},
       {0, 7, 0, Pen{-1, -1, false, true}},
-      // Bright white: setaf 15 with 16 colours, bold below that and without colours.
-      {15, 0, 16, Pen{15, -1, false, false}},
-      {15, 0, 8, Pen{-1, -1, true, false}},
+      // Bright white: setaf 15 with 16 colours, bold on white below that, bold without colours.
+      {15, 0, 16, Pen{15, 0, false, false}},
+      {15, 0, 256, Pen{15, 0, false, false}},
+      {15, 0, 8, Pen{7, 0, true, false}},
       {15, 0, 0, Pen{-1, -1, true, false}},
       // Brown is ANSI yellow; bright brown (yellow) is 11 or bold 3.
-      {6, 0, 256, Pen{3, -1, false, false}},
-      {14, 0, 16, Pen{11, -1, false, false}},
-      {14, 0, 8, Pen{3, -1, true, false}},
+      {6, 0, 256, Pen{3, 0, false, false}},
+      {6, 0, 8, Pen{3, 0, false, false}},
+      {6, 0, 0, Pen{-1, -1, false, false}},
+      {14, 0, 16, Pen{11, 0, false, false}},
+      {14, 0, 8, Pen{3, 0, true, false}},
       {1, 4, 256, Pen{4, 1, false, false}},
+      // A bright background has no 8-colour form: its dark one.
+      {0, 15, 8, Pen{0, 7, false, false}},
       // Black on grey with bright white text on the band still shows as a band without colours.
       {15, 7, 0, Pen{-1, -1, true, true}},
   };

@@ -1,4 +1,4 @@
-#include "console/terminal_modes.h"
+#include "console/terminal/modes.h"
 
 #include <gtest/gtest.h>
 

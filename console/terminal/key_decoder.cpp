@@ -1,4 +1,4 @@
-#include "console/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 #include <array>
 #include <cstddef>
@@ -32,6 +32,8 @@ constexpr Forms kIns{82, 82, 146, 162};
 constexpr Forms kDel{83, 83, 147, 163};
 constexpr Forms kPgUp{73, 73, 132, 153};
 constexpr Forms kPgDn{81, 81, 118, 161};
+// Alt with the keypad's keys composes a code on the PC, so Alt-5 has no key of its own.
+constexpr Forms kCentre{76, 76, 143, key::scan::kUnknown};
 
 constexpr std::array<Forms, 12> kFunctionKeys = [] {
   std::array<Forms, 12> f{};
@@ -44,8 +46,8 @@ constexpr std::array<Forms, 12> kFunctionKeys = [] {
   return f;
 }();
 
-constexpr std::array<const Forms*, 10> kEditingKeys = {&kUp,  &kDown, &kRight, &kLeft, &kHome,
-                                                       &kEnd, &kIns,  &kDel,   &kPgUp, &kPgDn};
+constexpr std::array<const Forms*, 11> kEditingKeys = {
+    &kUp, &kDown, &kRight, &kLeft, &kHome, &kEnd, &kIns, &kDel, &kPgUp, &kPgDn, &kCentre};
 
 struct Mods {
   bool shift = false, alt = false, ctrl = false;
@@ -66,7 +68,7 @@ std::optional<Mods> xtermMods(int param) {
 // The Alt form of a key already decoded, for a sequence with an ESC in front of it.
 KeyString altOf(const KeyString& k) {
   if (!key::isExtended(k)) return unknownKey();
-  auto code = static_cast<unsigned char>(k[1]);
+  const unsigned char code = key::scanCode(k);
   auto has = [code](const Forms& f) {
     return code == f.plain || code == f.shift || code == f.ctrl || code == f.alt;
   };
@@ -177,6 +179,9 @@ const Forms* letterKey(unsigned char final) {
       return &kHome;
     case 'F':
       return &kEnd;
+    case 'E':  // xterm
+    case 'G':  // the Linux console
+      return &kCentre;
     case 'P':
     case 'Q':
     case 'R':
@@ -210,6 +215,12 @@ KeyString keypadKey(unsigned char final) {
     default:
       return {};
   }
+}
+
+// ESC O and a final byte of the application keypad.
+bool isKeypadForm(std::string_view s) {
+  return s.size() == 3 && static_cast<unsigned char>(s[0]) == kEscByte && s[1] == 'O' &&
+         !keypadKey(static_cast<unsigned char>(s[2])).empty();
 }
 
 // Numbers of a control sequence; nullopt when it holds anything but digits and ';'.
@@ -317,6 +328,7 @@ struct Step {
   std::size_t used = 0;  // 0: what is there may still grow into a key; wait for more
   KeyString key;         // empty: the bytes are dropped
   bool discardRest = false;
+  bool startsPaste = false;  // the bytes used are a paste's start marker
 };
 
 Step take(std::size_t used, KeyString key) {
@@ -326,15 +338,29 @@ Step take(std::size_t used, KeyString key) {
 struct Reader {
   const std::vector<KeySequence>& keys;
   bool utf8;
+  const PasteMarkers& paste;
   bool timedOut;  // no more bytes will join what is pending
 
   Step one(std::string_view s) const {
+    if (std::optional<Step> m = marker(s)) return *m;
     auto b = static_cast<unsigned char>(s[0]);
     if (b == kEscByte) return escape(s);
     if (b == 0) return take(1, key::extended(key::scan::kCtrlAt));
     if (b == 127) return take(1, key::character(key::kBackspace));
     if (b < 0x80 || !utf8) return take(1, key::character(b));
     return text(s);
+  }
+
+  // A paste's start marker begins the paste. An end marker without a start (its paste already
+  // ended by the quiet time) is no key. Nothing when `s` starts with neither.
+  std::optional<Step> marker(std::string_view s) const {
+    for (const std::string* m : {&paste.start, &paste.end}) {
+      if (m->empty()) continue;
+      if (s.starts_with(*m)) return Step{m->size(), {}, false, m == &paste.start};
+      // The start of a marker waits for the rest, as a key's sequence does.
+      if (!timedOut && std::string_view(*m).starts_with(s)) return Step{};
+    }
+    return std::nullopt;
   }
 
   // Typed text: a character the PC set has arrives as its code, one it lacks as a key that is no
@@ -411,6 +437,9 @@ struct Reader {
   // Alt with a key that sends a sequence (ESC ESC [ A is Alt-Up); otherwise Esc twice.
   Step escEsc(std::string_view s) const {
     if (s.size() == 2) return timedOut ? take(1, key::character(key::kEsc)) : Step{};
+    if (std::optional<Step> m = marker(s.substr(1))) {
+      return m->used == 0 ? Step{} : take(1, key::character(key::kEsc));
+    }
     if (s[2] == '[' || s[2] == 'O') {
       Step inner = escape(s.substr(1));
       if (inner.used == 0) return {};
@@ -469,6 +498,13 @@ std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* 
       {"kf11", 133},
       {"kf12", 134},
   };
+  // The keypad's corners and centre, as printed on them. Many entries describe a VT100's keypad
+  // here, where the corners are digit keys in application mode (xterm's ka1 is ESC O w, its
+  // keypad 7): those sequences stay the digits they are.
+  static constexpr Cap kKeypadCorners[] = {
+      {"ka1", key::scan::kHome}, {"ka3", key::scan::kPgUp}, {"kb2", key::scan::kCentre},
+      {"kc1", key::scan::kEnd},  {"kc3", key::scan::kPgDn},
+  };
   std::vector<KeySequence> out;
   auto add = [&](const char* name, KeyString k) {
     const char* s = lookup(name);
@@ -476,12 +512,19 @@ std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* 
     out.push_back({s, std::move(k)});
   };
   for (const Cap& c : kCaps) add(c.name, key::extended(c.scan));
+  for (const Cap& c : kKeypadCorners) {
+    const char* s = lookup(c.name);
+    if (s != nullptr && s != reinterpret_cast<const char*>(-1) && !isKeypadForm(s)) {
+      add(c.name, key::extended(c.scan));
+    }
+  }
   add("kbs", key::character(key::kBackspace));
   add("kent", key::character(key::kEnter));
   return out;
 }
 
-KeyDecoder::KeyDecoder(std::vector<KeySequence> terminalKeys, bool utf8) : utf8_(utf8) {
+KeyDecoder::KeyDecoder(std::vector<KeySequence> terminalKeys, bool utf8, PasteMarkers paste)
+    : utf8_(utf8), paste_(std::move(paste)) {
   // Single bytes keep their meaning as characters (kbs is ^H or DEL, both Backspace already; a
   // terminal whose arrow is ^H must not lose Ctrl-H), so only ESC sequences are looked up.
   for (KeySequence& k : terminalKeys) {
@@ -497,24 +540,35 @@ void KeyDecoder::feed(std::string_view bytes, long long nowMs, std::deque<KeyStr
   if (bytes.empty()) return;
   pending_.append(bytes);
   lastByteMs_ = nowMs;
-  decode(false, out);
+  decode(false, false, out);
 }
 
 void KeyDecoder::expire(long long nowMs, std::deque<KeyString>& out) {
-  if (nowMs - lastByteMs_ < kEscTimeoutMs) return;
+  const long long quiet = nowMs - lastByteMs_;
+  if (quiet < (pasting_ ? kPasteTimeoutMs : kEscTimeoutMs)) return;
+  const bool pasteTimedOut = pasting_;
   discarding_ = false;
-  decode(true, out);
+  decode(true, pasteTimedOut, out);
+  // Everything pending has been quiet for the paste's time: a paste still open is all there is.
+  if (pasteTimedOut && pasting_) endPaste(out);
 }
 
 long long KeyDecoder::deadline() const {
+  if (pasting_) return lastByteMs_ + kPasteTimeoutMs;
   return pending_.empty() ? -1 : lastByteMs_ + kEscTimeoutMs;
 }
 
-void KeyDecoder::decode(bool timedOut, std::deque<KeyString>& out) {
-  const Reader reader{keys_, utf8_, timedOut};
+void KeyDecoder::decode(bool timedOut, bool pasteTimedOut, std::deque<KeyString>& out) {
+  const Reader reader{keys_, utf8_, paste_, timedOut};
   std::string_view s = pending_;
   std::size_t pos = 0;
   while (pos < s.size()) {
+    if (pasting_) {
+      std::size_t used = readPaste(s.substr(pos), pasteTimedOut, out);
+      if (used == 0) break;
+      pos += used;
+      continue;
+    }
     if (discarding_) {
       auto c = static_cast<unsigned char>(s[pos]);
       if (c >= 0x30 && c <= 0x3f) {
@@ -530,6 +584,40 @@ void KeyDecoder::decode(bool timedOut, std::deque<KeyString>& out) {
     if (!step.key.empty()) out.push_back(std::move(step.key));
     pos += step.used;
     discarding_ = step.discardRest;
+    if (step.startsPaste) {
+      pasting_ = true;
+      pasted_.clear();
+    }
   }
   pending_.erase(0, pos);
+}
+
+// One character of a paste, or its end marker, from the front of `s`; 0 when what is there may
+// still grow into the end marker or a character. Inside a paste nothing is a key: control bytes,
+// ESC among them, are dropped, and text is mapped as typed text is.
+std::size_t KeyDecoder::readPaste(std::string_view s, bool timedOut, std::deque<KeyString>& out) {
+  const std::string& end = paste_.end;
+  if (s.starts_with(end)) {
+    endPaste(out);
+    return end.size();
+  }
+  // A part of the end marker left at the quiet time is dropped: the marker was lost with it.
+  if (std::string_view(end).starts_with(s)) return timedOut ? s.size() : 0;
+  auto b = static_cast<unsigned char>(s[0]);
+  if (b < 32 || b == 127) return 1;
+  const Reader reader{keys_, utf8_, paste_, timedOut};
+  Step step = b < 0x80 || !utf8_ ? take(1, key::character(b)) : reader.text(s);
+  if (step.used == 0) return 0;
+  if (!step.key.empty() && pasted_.size() < kMaxPasteCodes) {
+    // A character the PC set lacks is read as a key that is none (see Reader::text).
+    pasted_ += static_cast<char>(key::isExtended(step.key) ? 0 : key::characterOf(step.key));
+  }
+  return step.used;
+}
+
+void KeyDecoder::endPaste(std::deque<KeyString>& out) {
+  pasting_ = false;
+  // A paste of control characters alone types nothing: no key.
+  if (!pasted_.empty()) out.push_back(key::pasted(pasted_));
+  pasted_.clear();
 }

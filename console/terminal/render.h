@@ -3,6 +3,7 @@
 // with the cheapest cursor motions and attribute changes, into one buffer that the caller writes
 // with one write.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,24 +11,35 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "console/terminal_caps.h"
-#include "console/terminal_colours.h"
-#include "console/terminal_glyphs.h"
+#include "console/terminal/caps.h"
+#include "console/terminal/colours.h"
+#include "console/terminal/glyphs.h"
 
 class TerminalRenderer {
  public:
-  // Shown instead of the form while the window is smaller than the screen.
-  static constexpr std::string_view kSmallWindowNotice = "Window too small: 80x25 needed";
-  static constexpr std::string_view kShortSmallWindowNotice = "80x25 needed";
+  // Shown instead of the form while the window cannot hold it. The first line that fits the
+  // window is used; narrow windows split the text at its sentence.
+  static constexpr std::string_view kSmallWindowNotice =
+      "Window too small: 80x24 needed. Esc saves and ends.";
+
+  // Whether a `rows` x `cols` window holds the form: 80 columns and 24 rows at least. With 24
+  // rows the bottom rule (screen row 24) is left out and the footer shows on the bottom row.
+  static bool fits(int rows, int cols) {
+    return rows >= Screen::kRows - 1 && cols >= Screen::kCols;
+  }
 
   TerminalRenderer(TerminalCaps caps, bool utf8);
 
   // Appends the bytes that make a `rows` x `cols` terminal show `screen`. The first render (and
-  // the first after invalidate) clears the terminal; later ones send only the differences.
+  // the first after invalidate or a new size) clears the terminal; later ones send only the
+  // differences.
   void render(const Screen& screen, int rows, int cols, std::string& out);
   // What the terminal shows is no longer known (start, resize, resume): the next render clears
   // it and paints in full.
   void invalidate();
+  // True: a window too small for the form shows as much of the screen as it holds, from the top
+  // left, instead of the notice (the program is ending and its last screen is to stay).
+  void showClipped(bool clipped) { clipped_ = clipped; }
   // The bytes that give the terminal its usual look back: attributes reset, cursor shown. They
   // move nothing, so the terminal keeps what was last shown with the cursor where it stood.
   std::string restoreSequence() const;
@@ -43,10 +55,10 @@ class TerminalRenderer {
   };
   struct State {
     std::array<Shown, Screen::kRows * Screen::kCols> cells{};
-    bool painted = false;  // false: the content is unknown and the next render clears
-    bool notice = false;   // the small-window notice is showing
-    int noticeRows = 0, noticeCols = 0;
-    int row = 0, col = 0;  // the terminal's cursor; 0 when unknown
+    bool painted = false;          // false: the content is unknown and the next render clears
+    bool notice = false;           // the small-window notice is showing
+    int winRows = 0, winCols = 0;  // the window size of what is showing
+    int row = 0, col = 0;          // the terminal's cursor; 0 when unknown
     Pen pen;
     bool penKnown = false;
     int lineDrawing = -1;  // alternate character set: 1 on, 0 off, -1 unknown
@@ -59,11 +71,19 @@ class TerminalRenderer {
 
   Shown visual(const Cell& cell) const;
   static bool rowUnchanged(const State& st, const Screen& screen, int row);
+  // Where the screen shows in the window: the terminal row of screen row `row` (0: left out), the
+  // row its cursor shows on, and the columns shown.
+  int terminalRow(int row) const;
+  int cursorRow(int row) const;
+  int shownRows() const;
+  int shownCols() const { return std::min(cols_, static_cast<int>(Screen::kCols)); }
   void paint(const Screen& screen, State& st, std::string& out);
-  void clearAll(State& st, std::string& out);
+  // Clears the window; with `screen`, its shown cells are left blank in the colours most of its
+  // blanks have, where the terminal can fill them at a small cost.
+  void clearAll(State& st, std::string& out, const Screen* screen);
   void showNotice(int rows, int cols, std::string& out);
   void emitCell(State& st, int row, int column, const Cell& cell, std::string& out);
-  int rewriteCost(const State& st, const Screen& screen, int row, int from, int to,
+  int rewriteCost(const State& st, const Screen& screen, int row, int shownRow, int from, int to,
                   int limit) const;
   std::string bestMove(const State& st, int row, int column);
   void moveTo(State& st, int row, int column, std::string& out);
@@ -93,4 +113,5 @@ class TerminalRenderer {
   std::size_t sgrParams_ = 0;
   // Expanded parameterised capabilities, filled as they are first needed.
   std::vector<std::string> cup_, hpa_, vpa_, cuf_, cub_, cuu_, cud_, setaf_, setab_;
+  bool clipped_ = false;
 };

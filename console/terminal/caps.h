@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 struct TerminalCaps {
   std::string name;
@@ -16,14 +16,26 @@ struct TerminalCaps {
   std::string civis, cnorm, sgr0, bold, rev, smso, op;
   std::string smacs, rmacs, enacs, acsc, bel, flash;
   // Parameterised strings, expanded with tiparm (padding removed after expansion).
-  std::string cup, cuu, cud, cuf, cub, hpa, vpa, setaf, setab, setf, setb;
+  std::string cup, cuu, cud, cuf, cub, hpa, vpa, ech, setaf, setab, setf, setb;
 
   int colors = 0;         // 0 when the terminal shows no colours
   bool autoWrap = false;  // am
   bool lateWrap = false;  // xenl: after the last column the wrap waits for the next byte
+  bool bce = false;       // erasing fills with the background colour in force
+  // The entry's own window size (lines, cols), not the window's; 0 when it names none.
+  int entryLines = 0, entryCols = 0;
 
   // The byte sequences its keys send, for the key decoder.
   std::vector<KeySequence> keys;
+
+  // Keypad transmit mode on and off (smkx, rmkx): the keypad's Enter and digits send sequences
+  // of their own, not LF and the main keys' digits.
+  std::string keypadOn, keypadOff;
+  // Bracketed paste on and off, and the markers around a paste: the entry's BE, BD, PS and PE;
+  // an ANSI terminal whose entry does not name them gets the common forms, which a terminal
+  // without the mode ignores.
+  std::string pasteOn, pasteOff;
+  PasteMarkers pasteMarkers;
 };
 
 // The built-in capabilities of an ANSI/xterm-like terminal with 16 colours.

@@ -2,6 +2,7 @@
 // Turns the bytes a terminal sends into PC KeyStrings. Pure: bytes and the time they arrived go
 // in, keys come out, so it is tested without a terminal or a clock.
 
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -15,6 +16,12 @@ struct KeySequence {
   KeyString key;
 };
 
+// What a terminal in bracketed-paste mode sends around pasted text.
+struct PasteMarkers {
+  std::string start = "\033[200~";
+  std::string end = "\033[201~";
+};
+
 // The sequences terminfo names for this $TERM. `lookup` returns a capability's string, or null
 // (or (char*)-1) when the terminal has none.
 std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* capName));
@@ -23,9 +30,17 @@ class KeyDecoder {
  public:
   // A lone Esc is told from the start of a sequence by this long a pause after the last byte.
   static constexpr long long kEscTimeoutMs = 50;
+  // A paste whose end marker never comes ends after this much quiet. A terminal sends a paste
+  // at once; a slow or busy link may pause within it, but a second of nothing means the end
+  // marker was lost.
+  static constexpr long long kPasteTimeoutMs = 1000;
+  // The codes of one paste kept for its key; the rest is read and dropped. Far more than a field
+  // holds, so a paste that is too long still arrives too long.
+  static constexpr std::size_t kMaxPasteCodes = 256;
 
-  // `utf8`: typed text arrives as UTF-8 and is turned into code page 437 codes.
-  KeyDecoder(std::vector<KeySequence> terminalKeys, bool utf8);
+  // `utf8`: typed text arrives as UTF-8 and is turned into code page 437 codes. Text between
+  // the `paste` markers arrives as one paste key (see key::pasted).
+  KeyDecoder(std::vector<KeySequence> terminalKeys, bool utf8, PasteMarkers paste = {});
 
   // Takes bytes that arrived at `nowMs`; appends the keys they complete to `out`.
   void feed(std::string_view bytes, long long nowMs, std::deque<KeyString>& out);
@@ -35,12 +50,17 @@ class KeyDecoder {
   long long deadline() const;
 
  private:
-  void decode(bool timedOut, std::deque<KeyString>& out);
+  void decode(bool timedOut, bool pasteTimedOut, std::deque<KeyString>& out);
+  std::size_t readPaste(std::string_view s, bool timedOut, std::deque<KeyString>& out);
+  void endPaste(std::deque<KeyString>& out);
 
   std::vector<KeySequence> keys_;  // only those that start with ESC
   bool utf8_;
+  PasteMarkers paste_;
   std::string pending_;
   long long lastByteMs_ = 0;
   // The rest of an over-long sequence, already reported as one key, is being swallowed.
   bool discarding_ = false;
+  bool pasting_ = false;  // between the paste markers
+  std::string pasted_;    // the codes of the paste so far, at most kMaxPasteCodes
 };

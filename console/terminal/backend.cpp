@@ -1,4 +1,4 @@
-#include "console/terminal_backend.h"
+#include "console/terminal/backend.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/terminal_modes.h"
-#include "console/terminal_signals.h"
+#include "console/terminal/modes.h"
+#include "console/terminal/signals.h"
 
 namespace {
 
@@ -41,6 +41,21 @@ bool localeIsUtf8() {
   return false;
 }
 
+// NO_COLOR (https://no-color.org): any value but the empty one asks for no colours.
+bool coloursRefused() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
+// A window size from the environment (LINES, COLUMNS); 0 when it gives none.
+int sizeFromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return 0;
+  char* end = nullptr;
+  long n = std::strtol(value, &end, 10);
+  return (*end == '\0' && n > 0 && n <= 10000) ? static_cast<int>(n) : 0;
+}
+
 }  // namespace
 
 TerminalBackend::~TerminalBackend() {
@@ -54,51 +69,39 @@ bool TerminalBackend::open(std::string& whyNot) {
   }
   TerminalCaps caps;
   if (!loadTerminalCaps(std::getenv("TERM"), caps, whyNot)) return false;
+  if (coloursRefused()) caps.colors = 0;
   bool utf8 = localeIsUtf8();
-  decoder_ = std::make_unique<KeyDecoder>(caps.keys, utf8);
+  decoder_ = std::make_unique<KeyDecoder>(caps.keys, utf8, caps.pasteMarkers);
   renderer_ = std::make_unique<TerminalRenderer>(std::move(caps), utf8);
   return true;
 }
 
 void TerminalBackend::start() {
   if (started_ || !renderer_) return;
-  readModes(kIn, saved_);                                                   // modes to give back
-  startTerminalSignals({kIn, kOut, saved_, renderer_->restoreSequence()});  // handlers
-  applyModes(kIn, rawModes(saved_));                                        // raw keyboard
+  readModes(kIn, saved_);                                        // modes to give back
+  startTerminalSignals({kIn, kOut, saved_, restoreSequence()});  // handlers
+  applyModes(kIn, rawModes(saved_));                             // raw keyboard
   renderer_->invalidate();  // the first present clears and hides the cursor
   updateSize();
   started_ = true;
+  send(keyboardModesOn(renderer_->caps()));  // keypad and paste
 }
 
 void TerminalBackend::stop() {
   if (!started_) return;
   started_ = false;
-  send(renderer_->restoreSequence());  // attributes reset, cursor shown
-  applyModes(kIn, saved_);             // keyboard as it was
-  stopTerminalSignals();               // handlers as they were
+  send(restoreSequence());  // attributes reset, cursor shown, keypad and paste off
+  applyModes(kIn, saved_);  // keyboard as it was
+  stopTerminalSignals();    // handlers as they were
 }
 
-KeyString TerminalBackend::pollKey() {
-  if (!started_) return {};
-  takeEvents();
-  readAvailable();
-  decoder_->expire(nowMs(), keys_);
-  dropKeysWhileHidden();
-  if (keys_.empty()) return {};
-  KeyString k = std::move(keys_.front());
-  keys_.pop_front();
-  return k;
-}
-
-bool TerminalBackend::waitForKey(const Screen& screen) {
+KeyString TerminalBackend::nextKey(const Screen& screen) {
   screen_ = &screen;
-  if (!started_) return false;
+  if (!started_) return {};
+  if (KeyString k = takeKey(); !k.empty()) return k;
+  renderer_->showClipped(false);  // an Esc let through did not end the run: the notice again
   for (;;) {
-    readAvailable();
-    decoder_->expire(nowMs(), keys_);
-    dropKeysWhileHidden();
-    if (!keys_.empty()) return true;
-    if (hungUp_) return false;
+    if (hungUp_) return {};
     present(screen);
     int timeout = -1;
     long long deadline = decoder_->deadline();
@@ -106,13 +109,32 @@ bool TerminalBackend::waitForKey(const Screen& screen) {
       long long left = deadline - nowMs();
       timeout = left <= 0 ? 0 : static_cast<int>(left);
     }
-    pollfd fds[2] = {{hungUp_ ? -1 : kIn, POLLIN, 0}, {terminalSignalFd(), POLLIN, 0}};
+    pollfd fds[2] = {{kIn, POLLIN, 0}, {terminalSignalFd(), POLLIN, 0}};
     int n = poll(fds, 2, timeout);
-    if (n < 0 && errno != EINTR) return false;
+    if (n < 0 && errno != EINTR) return {};
     // A resize first, so that keys typed after it count against the new size.
     if (n > 0 && fds[1].revents != 0) takeEvents();
     if (n > 0 && fds[0].revents != 0) readOnce();
+    if (KeyString k = takeKey(); !k.empty()) return k;
   }
+}
+
+void TerminalBackend::dropWaitingKeys() {
+  if (!started_) return;
+  takeEvents();
+  readAvailable();
+  decoder_->expire(nowMs(), keys_);
+  refuseKeysWhileHidden();
+  keys_.clear();
+}
+
+KeyString TerminalBackend::takeKey() {
+  decoder_->expire(nowMs(), keys_);
+  refuseKeysWhileHidden();
+  if (keys_.empty()) return {};
+  KeyString k = std::move(keys_.front());
+  keys_.pop_front();
+  return k;
 }
 
 void TerminalBackend::present(const Screen& screen) {
@@ -124,7 +146,12 @@ void TerminalBackend::present(const Screen& screen) {
   send(frame_);
 }
 
-void TerminalBackend::bell() {
+void TerminalBackend::bell(const Screen& screen) {
+  present(screen);
+  ring();
+}
+
+void TerminalBackend::ring() {
   if (!started_) return;
   const TerminalCaps& caps = renderer_->caps();
   send(caps.bel.empty() ? caps.flash : caps.bel);
@@ -155,7 +182,10 @@ bool TerminalBackend::readOnce() {
 void TerminalBackend::takeEvents() {
   TerminalEvents e = takeTerminalEvents();
   if (!e.resized && !e.resumed) return;
-  if (e.resumed) applyModes(kIn, rawModes(saved_));
+  if (e.resumed) {
+    applyModes(kIn, rawModes(saved_));
+    send(keyboardModesOn(renderer_->caps()));
+  }
   updateSize();
   renderer_->invalidate();
   if (screen_ != nullptr) {
@@ -167,24 +197,40 @@ void TerminalBackend::takeEvents() {
 
 // While the window is too small the operator sees only the notice, not the form: a key would
 // change what cannot be seen, so it is refused with the bell and the program's state stays as it
-// was until the form is back.
-void TerminalBackend::dropKeysWhileHidden() {
-  if (keys_.empty() || (rows_ >= Screen::kRows && cols_ >= Screen::kCols)) return;
-  keys_.clear();
-  bell();
+// was until the form is back. Esc, which the notice offers, still saves and ends; the end screen
+// then shows as far as the window holds it.
+void TerminalBackend::refuseKeysWhileHidden() {
+  if (keys_.empty() || TerminalRenderer::fits(rows_, cols_)) return;
+  std::size_t waiting = keys_.size();
+  std::erase_if(keys_, [](const KeyString& k) { return k != key::character(key::kEsc); });
+  if (keys_.size() != waiting) {
+    // Before the first present there is no screen to show: the bell alone.
+    if (screen_ != nullptr) {
+      bell(*screen_);
+    } else {
+      ring();
+    }
+  }
+  if (!keys_.empty()) renderer_->showClipped(true);
 }
 
+// The kernel's window size; a line that reports none (0x0, as a serial line) takes LINES and
+// COLUMNS, then the terminal type's own size, then 80x24.
 void TerminalBackend::updateSize() {
   winsize ws{};
-  if (ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    rows_ = ws.ws_row;
-    cols_ = ws.ws_col;
-    return;
-  }
-  // A line that does not know its size (0x0): assume the screen fits. Terminfo's lines and cols
-  // are only an emulator's nominal size (24 for xterm) and would hide the form for nothing.
-  rows_ = Screen::kRows;
-  cols_ = Screen::kCols;
+  if (ioctl(kOut, TIOCGWINSZ, &ws) != 0) ws = winsize{};
+  auto pick = [](int kernel, const char* name, int entry, int fallback) {
+    if (kernel > 0) return kernel;
+    if (int n = sizeFromEnvironment(name); n > 0) return n;
+    return entry > 0 ? entry : fallback;
+  };
+  const TerminalCaps& caps = renderer_->caps();
+  rows_ = pick(ws.ws_row, "LINES", caps.entryLines, Screen::kRows - 1);
+  cols_ = pick(ws.ws_col, "COLUMNS", caps.entryCols, Screen::kCols);
+}
+
+std::string TerminalBackend::restoreSequence() const {
+  return renderer_->restoreSequence() + keyboardModesOff(renderer_->caps());
 }
 
 void TerminalBackend::send(const std::string& bytes) {

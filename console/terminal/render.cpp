@@ -1,4 +1,4 @@
-#include "console/terminal_render.h"
+#include "console/terminal/render.h"
 
 #include <algorithm>
 #include <cstring>
@@ -100,24 +100,43 @@ bool TerminalRenderer::rowUnchanged(const State& st, const Screen& screen, int r
          std::memcmp(before.data(), &screen.cell(row, 1), sizeof before) == 0;
 }
 
+// A window of 24 rows drops the bottom rule, the row the form can best spare, and keeps the
+// footer on its bottom row.
+int TerminalRenderer::terminalRow(int row) const {
+  if (rows_ == kRows - 1) {
+    if (row < kRows - 1) return row;
+    return row == kRows ? kRows - 1 : 0;
+  }
+  return row <= rows_ ? row : 0;
+}
+
+int TerminalRenderer::cursorRow(int row) const {
+  return std::min(row, shownRows());
+}
+
+int TerminalRenderer::shownRows() const {
+  return std::min(rows_, kRows);
+}
+
 void TerminalRenderer::render(const Screen& screen, int rows, int cols, std::string& out) {
   rows_ = rows;
   cols_ = cols;
   sgrEnd_ = std::string::npos;
-  if (rows < kRows || cols < kCols) {
+  if (rows < 1 || cols < 1 || (!fits(rows, cols) && !clipped_)) {
     showNotice(rows, cols, out);
     return;
   }
-  if (!st_.painted || st_.notice) {
-    clearAll(st_, out);
+  if (!st_.painted || st_.notice || st_.winRows != rows || st_.winCols != cols) {
+    clearAll(st_, out, &screen);
     paint(screen, st_, out);
     return;
   }
   int changed = 0;
   for (int r = 1; r <= kRows; ++r) {
-    if (rowUnchanged(st_, screen, r)) continue;
-    for (int c = 1; c <= kCols; ++c) {
-      if (!(st_.cells[at(r, c)] == visual(screen.cell(r, c)))) ++changed;
+    int shown = terminalRow(r);
+    if (shown == 0 || rowUnchanged(st_, screen, r)) continue;
+    for (int c = 1; c <= shownCols(); ++c) {
+      if (!(st_.cells[at(shown, c)] == visual(screen.cell(r, c)))) ++changed;
     }
   }
   if (changed <= kRepaintCheck) {
@@ -131,7 +150,7 @@ void TerminalRenderer::render(const Screen& screen, int rows, int cols, std::str
   State fresh = st_;
   std::string b;
   sgrEnd_ = std::string::npos;
-  clearAll(fresh, b);
+  clearAll(fresh, b, &screen);
   paint(screen, fresh, b);
   if (b.size() < a.size()) {
     st_ = fresh;
@@ -142,36 +161,83 @@ void TerminalRenderer::render(const Screen& screen, int rows, int cols, std::str
   }
 }
 
-void TerminalRenderer::clearAll(State& st, std::string& out) {
+void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* screen) {
   resetAttributes(st, out);
   if (usesLineDrawing_) {
     out += caps_.enacs;  // some terminals must be told which set the alternate one is
     if (!sgr0EndsLineDrawing_) setLineDrawing(st, false, out);
   }
+  // The colours most blanks of the shown screen have: filled by the terminal, they need no
+  // bytes of their own.
+  int fill = -1;
+  if (screen != nullptr && caps_.colors > 0 && caps_.bce) {
+    std::array<int, 256> count{};
+    for (int r = 1; r <= kRows; ++r) {
+      if (terminalRow(r) == 0) continue;
+      for (int c = 1; c <= shownCols(); ++c) {
+        const Cell& cell = screen->cell(r, c);
+        if (glyphs_[cell.code == 0 ? 32 : cell.code].blank) ++count[cell.attr];
+      }
+    }
+    fill = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+  }
+  // A window no larger than what is shown is cleared in the fill colours at once; cells outside
+  // the screen keep the terminal's own colours, so a larger one is cleared plainly and the shown
+  // rows erased in the fill colours.
+  bool whole = shownRows() == rows_ && shownCols() == cols_;
+  if (fill >= 0 && whole) setPen(st, pens_[static_cast<std::size_t>(fill)], out);
   bool cleared = !caps_.clear.empty();
   out += caps_.clear;
-  for (Shown& s : st.cells) {
-    s = Shown{};
-    s.known = cleared;
-  }
+  Shown blank;
+  blank.known = cleared;
+  if (fill >= 0 && whole) blank.pen = blankPens_[static_cast<std::size_t>(fill)];
+  for (Shown& s : st.cells) s = blank;
   st.clean.fill(false);
   st.row = cleared ? 1 : 0;
   st.col = cleared ? 1 : 0;
   st.painted = true;
   st.notice = false;
+  st.winRows = rows_;
+  st.winCols = cols_;
+  if (fill < 0 || whole || !cleared || caps_.ech.empty()) return;
+  std::string erase = expandCap(caps_.ech, shownCols());
+  const Pen& pen = pens_[static_cast<std::size_t>(fill)];
+  for (int r = 1; r <= shownRows(); ++r) {
+    moveTo(st, r, 1, out);
+    setPen(st, pen, out);
+    out += erase;
+    for (int c = 1; c <= shownCols(); ++c)
+      st.cells[at(r, c)].pen = blankPens_[static_cast<std::size_t>(fill)];
+  }
 }
 
 void TerminalRenderer::showNotice(int rows, int cols, std::string& out) {
-  if (st_.notice && st_.noticeRows == rows && st_.noticeCols == cols) return;
-  clearAll(st_, out);
-  std::string_view text = cols >= static_cast<int>(kSmallWindowNotice.size())
-                              ? kSmallWindowNotice
-                              : kShortSmallWindowNotice;
-  if (static_cast<int>(text.size()) > cols) text = text.substr(0, static_cast<std::size_t>(cols));
-  int row = (rows + 1) / 2;
-  int column = (cols - static_cast<int>(text.size())) / 2 + 1;
-  if (rows >= 1 && cols >= 1) {
-    out += expandCap(caps_.cup, row - 1, column - 1);
+  if (st_.notice && st_.winRows == rows && st_.winCols == cols) return;
+  clearAll(st_, out, nullptr);
+  // Whole, then split at its sentences, then shortened; a tiny window gets what fits.
+  constexpr std::string_view kLayouts[][2] = {
+      {kSmallWindowNotice, {}},
+      {"Window too small: 80x24 needed.", "Esc saves and ends."},
+      {"80x24 needed. Esc saves and ends.", {}},
+      {"80x24 needed.", "Esc saves and ends."},
+  };
+  auto fitsIn = [&](const std::string_view(&lines)[2]) {
+    int n = lines[1].empty() ? 1 : 2;
+    return n <= rows && static_cast<int>(std::max(lines[0].size(), lines[1].size())) <= cols;
+  };
+  const std::string_view(*layout)[2] = rows >= 2 ? &kLayouts[3] : &kLayouts[2];
+  for (const auto& candidate : kLayouts) {
+    if (fitsIn(candidate)) {
+      layout = &candidate;
+      break;
+    }
+  }
+  int lines = ((*layout)[1].empty() || rows < 2) ? 1 : 2;
+  int top = (rows - lines) / 2 + 1;
+  for (int i = 0; i < lines && rows >= 1 && cols >= 1; ++i) {
+    std::string_view text = (*layout)[i].substr(0, static_cast<std::size_t>(cols));
+    int column = (cols - static_cast<int>(text.size())) / 2 + 1;
+    out += expandCap(caps_.cup, top + i - 1, column - 1);
     out += text;
   }
   if (st_.cursorShown != 0 && !caps_.civis.empty()) out += caps_.civis;
@@ -180,40 +246,42 @@ void TerminalRenderer::showNotice(int rows, int cols, std::string& out) {
   // What the terminal shows is no screen content: the next full-size render clears first.
   st_.painted = false;
   st_.notice = true;
-  st_.noticeRows = rows;
-  st_.noticeCols = cols;
+  st_.winRows = rows;
+  st_.winCols = cols;
 }
 
 void TerminalRenderer::paint(const Screen& screen, State& st, std::string& out) {
   for (int r = 1; r <= kRows; ++r) {
-    if (rowUnchanged(st, screen, r)) continue;
+    int shown = terminalRow(r);
+    if (shown == 0 || rowUnchanged(st, screen, r)) continue;
+    auto& model = st.model[static_cast<std::size_t>(r - 1)];
+    std::memcpy(model.data(), &screen.cell(r, 1), sizeof model);
     bool clean = true;
-    for (int c = 1; c <= kCols; ++c) {
+    for (int c = 1; c <= shownCols(); ++c) {
       const Cell& cell = screen.cell(r, c);
-      st.model[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] = cell;
-      if (st.cells[at(r, c)] == visual(cell)) continue;
+      if (st.cells[at(shown, c)] == visual(cell)) continue;
       // Writing the bottom-right cell of a terminal that wraps at once would scroll it.
-      if (r == rows_ && c == cols_ && caps_.autoWrap && !caps_.lateWrap) {
+      if (shown == rows_ && c == cols_ && caps_.autoWrap && !caps_.lateWrap) {
         clean = false;
         continue;
       }
-      if (st.row == r && st.col != 0 && st.col < c) {
-        std::string move = bestMove(st, r, c);
+      if (st.row == shown && st.col != 0 && st.col < c) {
+        std::string move = bestMove(st, shown, c);
         int limit = static_cast<int>(move.size());
-        if (rewriteCost(st, screen, r, st.col, c, limit) <= limit) {
-          for (int g = st.col; g < c; ++g) emitCell(st, r, g, screen.cell(r, g), out);
+        if (rewriteCost(st, screen, r, shown, st.col, c, limit) <= limit) {
+          for (int g = st.col; g < c; ++g) emitCell(st, shown, g, screen.cell(r, g), out);
         } else {
           out += move;
           st.col = c;
         }
       } else {
-        moveTo(st, r, c, out);
+        moveTo(st, shown, c, out);
       }
-      emitCell(st, r, c, cell, out);
+      emitCell(st, shown, c, cell, out);
     }
     st.clean[static_cast<std::size_t>(r - 1)] = clean;
   }
-  moveTo(st, screen.cursorRow(), screen.cursorShownColumn(), out);
+  moveTo(st, cursorRow(screen.cursorRow()), std::min(screen.cursorShownColumn(), shownCols()), out);
   int want = screen.cursorVisible() ? 1 : 0;
   if (st.cursorShown != want) {
     const std::string& seq = want ? caps_.cnorm : caps_.civis;
@@ -224,13 +292,13 @@ void TerminalRenderer::paint(const Screen& screen, State& st, std::string& out) 
   }
 }
 
-int TerminalRenderer::rewriteCost(const State& st, const Screen& screen, int row, int from, int to,
-                                  int limit) const {
+int TerminalRenderer::rewriteCost(const State& st, const Screen& screen, int row, int shownRow,
+                                  int from, int to, int limit) const {
   int cost = 0;
   for (int c = from; c < to; ++c) {
     const Cell& cell = screen.cell(row, c);
     Shown v = visual(cell);
-    if (!(st.cells[at(row, c)] == v) || !st.penKnown) return kNoCost;
+    if (!(st.cells[at(shownRow, c)] == v) || !st.penKnown) return kNoCost;
     const Glyph& g = glyphs_[v.code];
     if (g.blank) {
       if (!(blankPen(st.pen) == v.pen)) return kNoCost;

@@ -1,4 +1,4 @@
-#include "console/terminal_colours.h"
+#include "console/terminal/colours.h"
 
 int ansiColour(int pc) {
   // PC order is blue-green-red in bits 0..2; ANSI is red-green-blue.
@@ -22,8 +22,8 @@ Pen penFor(std::uint8_t attr, int colors) {
     fg -= 8;
   }
   if (!sixteen) bg &= 7;
-  if (fg != 7) pen.fg = static_cast<std::int8_t>(ansiColour(fg));
-  if (bg != 0) pen.bg = static_cast<std::int8_t>(ansiColour(bg));
+  pen.fg = static_cast<std::int8_t>(ansiColour(fg));
+  pen.bg = static_cast<std::int8_t>(ansiColour(bg));
   return pen;
 }
 

@@ -5,6 +5,10 @@
 
 #include <termios.h>
 
+#include <string>
+
+#include "console/terminal/caps.h"
+
 // `cooked` with raw keyboard input and no output processing; the line's speed, size and parity
 // stay as they are.
 termios rawModes(const termios& cooked);
@@ -13,3 +17,8 @@ termios rawModes(const termios& cooked);
 bool readModes(int fd, termios& modes);
 // Sets the modes of terminal `fd` once the output written so far has gone out.
 void applyModes(int fd, const termios& modes);
+
+// The terminal's own keyboard modes the program runs with, keypad transmit and bracketed paste:
+// the bytes that turn them on, and those that turn them off again on every way out.
+std::string keyboardModesOn(const TerminalCaps& caps);
+std::string keyboardModesOff(const TerminalCaps& caps);

@@ -17,9 +17,11 @@ struct Pen {
 int ansiColour(int pc);
 
 // The pen for attribute byte `attr` (background * 16 + foreground) on a terminal with `colors`
-// colours (0: none). Normal colours, 7 on 0, are the terminal's default colours. With fewer than
-// 16 colours the bright foregrounds are bold; without colours a lit background is reverse video and
-// a bright foreground is bold, so the editing band (0 on 7) stays visible.
+// colours (0: none). With colours every pair is set explicitly, normal colours (7 on 0) too, so
+// the screen looks the same whatever the terminal's own default colours are; with fewer than 16
+// colours a bright foreground is bold on its dark form (bright white: bold on 7). Without colours a
+// lit background is reverse video and a bright foreground is bold, so the editing band (0 on 7)
+// stays visible.
 Pen penFor(std::uint8_t attr, int colors);
 
 // `pen` as it looks on a blank cell, where only the background (and reverse video) show.

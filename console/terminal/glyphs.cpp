@@ -1,4 +1,4 @@
-#include "console/terminal_glyphs.h"
+#include "console/terminal/glyphs.h"
 
 #include "console/cp437.h"
 #include "console/utf8.h"

@@ -1,4 +1,4 @@
-#include "console/terminal_signals.h"
+#include "console/terminal/signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -151,11 +151,6 @@ int terminalSignalFd() {
 }
 
 TerminalEvents takeTerminalEvents() {
-  if (wakePipe[0] >= 0) {
-    char buf[64];
-    while (read(wakePipe[0], buf, sizeof buf) > 0) {
-    }
-  }
   TerminalEvents e;
   if (resizedFlag) {
     resizedFlag = 0;
@@ -164,6 +159,14 @@ TerminalEvents takeTerminalEvents() {
   if (resumedFlag) {
     resumedFlag = 0;
     e.resumed = true;
+  }
+  // A handler sets its flag before it writes to the pipe, so the pipe holds something only
+  // after a flag was set. Emptied after the flags are taken, it is never left readable with no
+  // event to take (which would wake every poll at once).
+  if ((e.resized || e.resumed) && wakePipe[0] >= 0) {
+    char buf[64];
+    while (read(wakePipe[0], buf, sizeof buf) > 0) {
+    }
   }
   return e;
 }

@@ -1,4 +1,4 @@
-#include "console/terminal_modes.h"
+#include "console/terminal/modes.h"
 
 #include <cerrno>
 
@@ -24,4 +24,12 @@ bool readModes(int fd, termios& modes) {
 void applyModes(int fd, const termios& modes) {
   while (tcsetattr(fd, TCSADRAIN, &modes) != 0 && errno == EINTR) {
   }
+}
+
+std::string keyboardModesOn(const TerminalCaps& caps) {
+  return caps.keypadOn + caps.pasteOn;
+}
+
+std::string keyboardModesOff(const TerminalCaps& caps) {
+  return caps.keypadOff + caps.pasteOff;
 }

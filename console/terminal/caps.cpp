@@ -1,5 +1,6 @@
-#include "console/terminal_caps.h"
+#include "console/terminal/caps.h"
 
+#include <algorithm>
 #include <cstring>
 
 // <term.h> defines a macro for every capability's long name; keep it last and in this file.
@@ -55,6 +56,8 @@ constexpr BuiltinCap kBuiltin[] = {
     {"rmacs", "\033(B"},
     {"acsc", "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"},
     {"bel", "\a"},
+    {"smkx", "\033[?1h\033="},
+    {"rmkx", "\033[?1l\033>"},
     {"cup", "\033[%i%p1%d;%p2%dH"},
     {"cuu", "\033[%p1%dA"},
     {"cud", "\033[%p1%dB"},
@@ -114,6 +117,7 @@ TerminalCaps capsFrom(const CapSource& src) {
   c.cub = raw("cub");
   c.hpa = raw("hpa");
   c.vpa = raw("vpa");
+  c.ech = raw("ech");
   c.setaf = raw("setaf");
   c.setab = raw("setab");
   c.setf = raw("setf");
@@ -123,6 +127,9 @@ TerminalCaps capsFrom(const CapSource& src) {
   c.colors = (colours >= 8 && canColour) ? colours : 0;
   c.autoWrap = src.flag("am");
   c.lateWrap = src.flag("xenl");
+  c.bce = src.flag("bce");
+  c.entryLines = std::max(src.number("lines"), 0);
+  c.entryCols = std::max(src.number("cols"), 0);
   if (c.clear.empty()) {
     // Without a clear capability, home and erase-to-end-of-screen do it.
     std::string ed = plain("ed");
@@ -130,6 +137,21 @@ TerminalCaps capsFrom(const CapSource& src) {
     if (!ed.empty()) c.clear = home + ed;
   }
   c.keys = terminfoKeySequences(src.string);
+  c.keypadOn = plain("smkx");
+  c.keypadOff = plain("rmkx");
+  c.pasteOn = plain("BE");
+  c.pasteOff = plain("BD");
+  if (c.pasteOn.empty() || c.pasteOff.empty()) {
+    // Entries such as screen's lack the extended names though the terminal has the mode. An
+    // ECMA-48 terminal ignores a private mode it does not know, so asking costs nothing; other
+    // terminals are not asked.
+    const bool ansi = c.cup.starts_with("\033[");
+    c.pasteOn = ansi ? "\033[?2004h" : "";
+    c.pasteOff = ansi ? "\033[?2004l" : "";
+  }
+  if (std::string start = plain("PS"), end = plain("PE"); !start.empty() && !end.empty()) {
+    c.pasteMarkers = {start, end};
+  }
   return c;
 }
 
@@ -171,6 +193,8 @@ bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot)
   }
   int status = 0;
   // setupterm only reads the database here; fd 2 is where it would look for a window size.
+  // Without the environment and the window, lines and cols stay the entry's own.
+  use_env(FALSE);
   if (setupterm(term, 2, &status) != OK) {
     // Not in the database (status 0) or no database at all (-1): the built-in capabilities.
     caps = builtinTerminalCaps();

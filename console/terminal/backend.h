@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/console_backend.h"
-#include "console/key_decoder.h"
-#include "console/terminal_render.h"
+#include "console/terminal/key_decoder.h"
+#include "console/terminal/render.h"
 
 class TerminalBackend final : public ConsoleBackend {
  public:
@@ -27,18 +27,23 @@ class TerminalBackend final : public ConsoleBackend {
   // Gives the terminal back as it was, keeping what is shown and where the cursor stands.
   void stop();
 
-  KeyString pollKey() override;
-  bool waitForKey(const Screen& screen) override;
+  KeyString nextKey(const Screen& screen) override;
+  void dropWaitingKeys() override;
   void present(const Screen& screen) override;
-  void bell() override;
+  void bell(const Screen& screen) override;
 
  private:
+  // The oldest key decoded so far, or empty; reads nothing from the terminal.
+  KeyString takeKey();
   void readAvailable();
   bool readOnce();
   void takeEvents();
-  void dropKeysWhileHidden();
+  void refuseKeysWhileHidden();
+  void ring();
   void updateSize();
   void send(const std::string& bytes);
+  // What gives the terminal back on every way out: its look and its keyboard modes.
+  std::string restoreSequence() const;
 
   static constexpr int kIn = 0;
   static constexpr int kOut = 1;

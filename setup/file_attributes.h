@@ -1,0 +1,12 @@
+#pragma once
+// Carrying a file's extended attributes, its POSIX ACL among them, over to the file that
+// replaces it.
+
+#include <string>
+
+// Gives the open file `to` exactly the extended attributes of the file at `from` (not followed if
+// a symlink): each of them set with the same value, and any other that `to` has (an ACL inherited
+// from its directory's default ACL) removed. False when one could not be read, set or removed;
+// `to` may then hold some of them. Attributes this process may not even list (trusted.* without
+// CAP_SYS_ADMIN) stay out of its reach.
+bool copyExtendedAttributes(const std::string& from, int to);

@@ -1,0 +1,177 @@
+// The command line: --help and --version answer and end, anything else is refused with one
+// usage line; all of it before the terminal or "config" is touched.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/setup_terminal.h"
+
+namespace {
+
+// A scratch directory holding a valid "config", and what must still hold for it afterwards:
+// the same bytes in the same file (a save would put a new file in its place), nothing beside it.
+struct ConfigWitness {
+  std::string bytes = configBytes(sampleValues());
+  std::string dir = makeScratchDir(bytes);
+  struct stat before {};
+
+  ConfigWitness() { ::stat((dir + "/config").c_str(), &before); }
+  ~ConfigWitness() { removeScratchDir(dir); }
+
+  void expectUntouched() const {
+    struct stat now {};
+    ASSERT_EQ(::stat((dir + "/config").c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, before.st_ino) << "config was replaced";
+    EXPECT_EQ(now.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(now.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "config was written";
+    EXPECT_EQ(listDir(dir), std::vector<std::string>{"config"});
+    EXPECT_EQ(readFile(dir + "/config"), bytes);
+  }
+
+  static std::string readFile(const std::string& path) {
+    std::string out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+      char buf[4096];
+      for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+      std::fclose(f);
+    }
+    return out;
+  }
+};
+
+PtyOptions withArguments(const std::vector<std::string>& args, const std::string& dir) {
+  PtyOptions o;
+  o.argv = {SETUP_BINARY};
+  o.argv.insert(o.argv.end(), args.begin(), args.end());
+  o.env = setupEnvironment({});
+  o.dir = dir;
+  return o;
+}
+
+// Runs the program with `args` on a fresh terminal; the terminal must be left exactly as it was
+// and nothing but plain text may reach it.
+struct TerminalRun {
+  std::optional<ExitStatus> status;
+  std::string output;
+};
+
+TerminalRun runOnTerminal(const std::vector<std::string>& args, const std::string& dir) {
+  PtySession pty;
+  std::string error;
+  TerminalRun run;
+  if (!pty.start(
+          withArguments(args, dir), [](std::string_view) {}, &error)) {
+    ADD_FAILURE() << error;
+    return run;
+  }
+  run.status = pty.waitExit(kWaitMs);
+  run.output = pty.output();
+  const auto modes = pty.modesNow();
+  EXPECT_TRUE(modes);
+  if (modes) {
+    EXPECT_EQ(diffModes(pty.modesAtStart(), *modes), "");
+  }
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "a control sequence: " << run.output;
+  return run;
+}
+
+struct Answer {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const Answer& a, std::ostream* os) {
+  *os << a.name;
+}
+
+class AnsweringArgument : public testing::TestWithParam<Answer> {};
+
+void expectAnswer(const std::vector<std::string>& args, const std::string& out) {
+  if (args[0] == "--version") {
+    EXPECT_EQ(out, "setup " SETUP_VERSION "\n");
+    return;
+  }
+  EXPECT_EQ(out.rfind("usage: setup", 0), 0u) << out;
+  for (const char* needed :
+       {"\"config\"", "current directory", "80x24", "Esc", "Enter", "Tab", "man setup"}) {
+    EXPECT_NE(out.find(needed), std::string::npos) << "no " << needed << " in:\n" << out;
+  }
+}
+
+// Without a terminal, as in `setup --help | less` or a script: the answer on standard output.
+TEST_P(AnsweringArgument, AnswersOnStandardOutputWithoutATerminal) {
+  ConfigWitness config;
+  PlainRun run = runWithoutTerminal(withArguments(GetParam().args, config.dir), false, kWaitMs);
+  ASSERT_TRUE(run.status);
+  EXPECT_EQ(run.status->code, 0) << run.status->describe() << run.err;
+  EXPECT_EQ(run.err, "");
+  expectAnswer(GetParam().args, run.out);
+  config.expectUntouched();
+}
+
+TEST_P(AnsweringArgument, AnswersOnATerminalWithoutTakingIt) {
+  ConfigWitness config;
+  TerminalRun run = runOnTerminal(GetParam().args, config.dir);
+  ASSERT_TRUE(run.status);
+  EXPECT_EQ(run.status->code, 0) << run.status->describe();
+  std::string out;  // the terminal turned each line end into CR LF
+  for (size_t i = 0; i < run.output.size(); ++i) {
+    if (run.output.compare(i, 2, "\r\n") != 0) out += run.output[i];
+  }
+  expectAnswer(GetParam().args, out);
+  config.expectUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, AnsweringArgument,
+                         testing::Values(Answer{"help", {"--help"}}, Answer{"h", {"-h"}},
+                                         Answer{"version", {"--version"}}),
+                         [](const testing::TestParamInfo<Answer>& info) {
+                           return std::string(info.param.name);
+                         });
+
+class RefusedArguments : public testing::TestWithParam<Answer> {};
+
+TEST_P(RefusedArguments, GiveOneUsageLineAndStatusTwoWithTerminalAndConfigUntouched) {
+  ConfigWitness config;
+  TerminalRun run = runOnTerminal(GetParam().args, config.dir);
+  ASSERT_TRUE(run.status);
+  EXPECT_EQ(run.status->code, 2) << run.status->describe();
+  EXPECT_EQ(run.output, "usage: setup [-h | --help | --version]\r\n");
+  config.expectUntouched();
+}
+
+// The refusal goes to standard error; standard output stays empty.
+TEST(CommandLine, ARefusalIsWrittenToStandardError) {
+  ConfigWitness config;
+  PlainRun run = runWithoutTerminal(withArguments({"--bogus"}, config.dir), false, kWaitMs);
+  ASSERT_TRUE(run.status);
+  EXPECT_EQ(run.status->code, 2) << run.status->describe();
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "usage: setup [-h | --help | --version]\n");
+  config.expectUntouched();
+}
+
+// An answer that cannot be written (a full disk) is not passed off as shown.
+TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
+  ConfigWitness config;
+  PtyOptions o = withArguments({}, config.dir);
+  o.argv = {"/bin/sh", "-c", "exec \"$0\" --help >/dev/full", SETUP_BINARY};
+  PlainRun run = runWithoutTerminal(o, false, kWaitMs);
+  ASSERT_TRUE(run.status);
+  EXPECT_EQ(run.status->code, 1) << run.status->describe();
+  EXPECT_EQ(run.err, "setup: cannot write to standard output\n");
+  config.expectUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, RefusedArguments,
+    testing::Values(Answer{"unknown_long_option", {"--bogus"}}, Answer{"unknown_short", {"-x"}},
+                    Answer{"a_file_name", {"config"}}, Answer{"empty", {""}},
+                    Answer{"version_with_a_value", {"--version=2"}},
+                    Answer{"help_and_more", {"--help", "config"}}, Answer{"double_dash", {"--"}}),
+    [](const testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
+
+}  // namespace

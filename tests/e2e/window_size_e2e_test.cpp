@@ -1,0 +1,234 @@
+// The program in windows of other sizes than the screen's 80x25: 24 rows without the bottom
+// rule, the notice in a window too small for the form (Esc still saves), and a line that
+// reports no size at all.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/e2e/setup_terminal.h"
+
+namespace {
+
+const std::string kRule = "\xe2\x94\x80";  // U+2500, the form's rule character
+
+SetupRunOptions sized(int rows, int cols) {
+  SetupRunOptions o;
+  o.config = configBytes(sampleValues());
+  o.rows = rows;
+  o.cols = cols;
+  return o;
+}
+
+std::string rowsOf(const VtermScreen& s) {
+  std::string all;
+  for (int r = 1; r <= s.rows(); ++r) all += s.text(r) + "\n";
+  return all;
+}
+
+bool showsNotice(const VtermScreen& s) {
+  for (int r = 1; r <= s.rows(); ++r) {
+    if (s.text(r).find("80x24 needed.") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Ends the run with Esc; the saved file must hold `values`.
+void escSaves(SetupTerminal& t, const std::vector<std::string>& values) {
+  t.press(xterm::kEsc);
+  auto status = t.waitExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0) << status->describe();
+  EXPECT_EQ(t.file(), configBytes(values));
+  EXPECT_EQ(listDir(t.dir()), std::vector<std::string>{"config"});
+  EXPECT_EQ(t.modesChanged(), "");
+}
+
+}  // namespace
+
+TEST(WindowSize, At80x24TheFormLeavesOutTheBottomRuleAndShowsTheFooterOnTheLastRow) {
+  SetupTerminal t(sized(24, 80));
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.waitQuiet());
+  const VtermScreen& s = t.screen();
+  EXPECT_EQ(s.text(1, 24, 31), "VORN Tessaline Set Up Procedure");
+  EXPECT_EQ(s.text(2, 2, 20), "VORN Network Access ");
+  EXPECT_EQ(s.text(2, 22, 1), kRule);
+  EXPECT_EQ(s.text(18, 2, 18), "Set-Up Parameters ");
+  EXPECT_EQ(s.text(21, 20, 35), "Inquiry File Pathname..............");
+  EXPECT_EQ(s.text(23, 20, 35), "Response File Pathname.............");
+  EXPECT_EQ(s.text(23, 55, 20), "C:\\VORN\\RESPONSE.DAT");
+  EXPECT_EQ(s.text(24, 2, 10), "[Esc] Menu") << t.report();
+  EXPECT_EQ(s.text(24, 55, 24), "Quillorant International");
+  EXPECT_EQ(s.text(24).find(kRule), std::string::npos) << "the bottom rule is left out";
+
+  // An edit, confirmed, and the save, on the last field too (its band is on row 23).
+  t.type("9");
+  t.press(
+      xterm::kEnter, [](const VtermScreen& v) { return v.cursorRow() == 5; }, "field 2");
+  t.press(
+      xterm::kUp, [](const VtermScreen& v) { return v.cursorRow() == 3; }, "field 1");
+  t.press(
+      xterm::kUp, [](const VtermScreen& v) { return v.cursorRow() == 23; }, "field 11");
+  EXPECT_EQ(pcColours(s.cell(23, 60)), (PcColours{0, 7})) << "field 11 is edited";
+  t.press(xterm::kDel);
+  t.type("r.dat");
+  t.press(
+      xterm::kEnter, [](const VtermScreen& v) { return v.cursorRow() == 3; }, "field 1");
+  auto values = sampleValues();
+  values[0] = "9551234";
+  values[10] = "R.DAT";
+  escSaves(t, values);
+  // The blank end screen, footer row included.
+  EXPECT_EQ(t.screen().text(24), std::string(80, ' ')) << t.report();
+  EXPECT_EQ(t.screen().text(3), std::string(80, ' '));
+}
+
+namespace {
+
+struct SmallWindow {
+  int rows, cols;
+};
+
+void PrintTo(const SmallWindow& w, std::ostream* os) {
+  *os << w.cols << "x" << w.rows;
+}
+
+class TooSmall : public testing::TestWithParam<SmallWindow> {};
+
+}  // namespace
+
+// The stored values are saved, the text typed into the field being visited is not, as on the form.
+TEST_P(TooSmall, TheNoticeRefusesKeysWithTheBellAndEscSaves) {
+  SetupTerminal t(sized(25, 80));
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.waitForm());
+  t.type("9");
+  t.press(
+      xterm::kEnter, [](const VtermScreen& s) { return s.cursorRow() == 5; }, "field 2");
+  t.type("11");  // typed, not confirmed
+  t.resize(GetParam().rows, GetParam().cols);
+  ASSERT_TRUE(t.waitFor(showsNotice, "the notice"));
+  ASSERT_TRUE(t.waitQuiet());
+  const std::string shown = rowsOf(t.screen());
+  EXPECT_NE(shown.find("Esc saves and ends."), std::string::npos) << shown;
+  for (std::string_view key : {std::string_view("5"), xterm::kEnter, xterm::kDel}) {
+    const int bells = t.bells();
+    t.press(key);
+    EXPECT_EQ(t.bells(), bells + 1) << "refused with one bell: " << testing::PrintToString(key);
+    EXPECT_EQ(rowsOf(t.screen()), shown);
+    ASSERT_TRUE(t.pty().running());
+  }
+  auto values = sampleValues();
+  values[0] = "9551234";
+  escSaves(t, values);
+  EXPECT_FALSE(showsNotice(t.screen())) << "the end screen replaces the notice\n" << t.report();
+  for (int r = 1; r <= GetParam().rows; ++r) {
+    EXPECT_EQ(t.screen().text(r), std::string(static_cast<std::size_t>(GetParam().cols), ' '))
+        << "row " << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TooSmall,
+                         testing::Values(SmallWindow{25, 79}, SmallWindow{23, 80},
+                                         SmallWindow{10, 30}),
+                         [](const testing::TestParamInfo<SmallWindow>& info) {
+                           return std::to_string(info.param.cols) + "x" +
+                                  std::to_string(info.param.rows);
+                         });
+
+TEST(WindowSize, StartedInASmallWindowEscStillSaves) {
+  SetupRunOptions o = sized(25, 79);
+  o.config = "5551234\r\n";  // one line: the save writes all thirteen
+  SetupTerminal t(o);
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.waitFor(showsNotice, "the notice"));
+  std::vector<std::string> values(13);
+  values[0] = "5551234";
+  escSaves(t, values);
+}
+
+TEST(WindowSize, TheErrorScreenShowsAsFarAsTheWindowHoldsIt) {
+  for (auto [rows, cols] : {std::pair{24, 80}, std::pair{23, 80}, std::pair{25, 79}}) {
+    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    SetupTerminal t(sized(rows, cols));
+    std::filesystem::remove(t.dir() + "/config");
+    ASSERT_TRUE(std::filesystem::create_directory(t.dir() + "/config"));
+    ASSERT_TRUE(t.start());
+    if (rows >= 24 && cols >= 80) {
+      ASSERT_TRUE(t.waitForm());
+    } else {
+      ASSERT_TRUE(t.waitFor(showsNotice, "the notice"));
+    }
+    t.press(xterm::kEsc);
+    auto status = t.waitExit();
+    ASSERT_TRUE(status);
+    const VtermScreen& s = t.screen();
+    EXPECT_EQ(s.text(10, 27, 26), "Cannot Access CONFIG File.") << t.report();
+    for (int r = 1; r <= rows; ++r) {
+      for (int c = 1; c <= cols; ++c) {
+        ASSERT_EQ(pcColours(s.cell(r, c)).bg, 7) << "row " << r << " col " << c << t.report();
+      }
+    }
+    EXPECT_EQ(s.cursorRow(), 20);
+    EXPECT_EQ(s.cursorCol(), 1);
+  }
+}
+
+namespace {
+
+struct UnknownSize {
+  const char* name;
+  std::string term;
+  std::vector<std::string> env;
+  int rows, cols;  // the emulator's; the program must find them without the kernel
+  bool form;       // false: the notice
+};
+
+void PrintTo(const UnknownSize& u, std::ostream* os) {
+  *os << u.name;
+}
+
+class NoWindowSize : public testing::TestWithParam<UnknownSize> {};
+
+}  // namespace
+
+// A line that reports 0x0 takes LINES and COLUMNS, then the terminal type's own size, then 80x24.
+TEST_P(NoWindowSize, TheSizeComesFromTheEnvironmentThenTheTerminalType) {
+  const UnknownSize& p = GetParam();
+  SetupRunOptions o = sized(p.rows, p.cols);
+  o.term = p.term;
+  o.env = p.env;
+  o.sizeUnknown = true;
+  SetupTerminal t(o);
+  ASSERT_TRUE(t.start());
+  if (!p.form) {
+    ASSERT_TRUE(t.waitFor(showsNotice, "the notice"));
+    escSaves(t, sampleValues());
+    return;
+  }
+  ASSERT_TRUE(t.waitForm());
+  ASSERT_TRUE(t.waitQuiet());
+  const VtermScreen& s = t.screen();
+  // 25 rows show the bottom rule on row 24; 24 rows the footer there.
+  if (p.rows == 25) {
+    EXPECT_EQ(s.text(24, 2, 1), kRule) << t.report();
+  } else {
+    EXPECT_EQ(s.text(24, 2, 10), "[Esc] Menu") << t.report();
+  }
+  escSaves(t, sampleValues());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, NoWindowSize,
+    testing::Values(
+        UnknownSize{"lines_25", "xterm-256color", {"LINES=25", "COLUMNS=80"}, 25, 80, true},
+        UnknownSize{"lines_only", "xterm-256color", {"LINES=25"}, 25, 80, true},
+        UnknownSize{"columns_79", "xterm-256color", {"COLUMNS=79"}, 24, 80, false},
+        UnknownSize{"lines_20", "xterm-256color", {"LINES=20"}, 24, 80, false},
+        UnknownSize{"junk_lines", "xterm-256color", {"LINES=25x"}, 24, 80, true},
+        UnknownSize{"xterm_entry_24", "xterm-256color", {}, 24, 80, true},
+        UnknownSize{"cons25_entry_25", "cons25-debian", {}, 25, 80, true},
+        UnknownSize{"no_entry", "no-such-terminal-e2e", {}, 24, 80, true}),
+    [](const testing::TestParamInfo<UnknownSize>& info) { return std::string(info.param.name); });

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+
+#include "console/terminal/signals.h"
+
+namespace {
+
+bool signalFdReadable() {
+  pollfd fd{terminalSignalFd(), POLLIN, 0};
+  return poll(&fd, 1, 0) == 1 && (fd.revents & POLLIN) != 0;
+}
+
+// A recorded signal wakes the backend's poll once: taking it leaves nothing readable behind,
+// or every later poll would return at once.
+TEST(TerminalSignals, ARecordedSignalIsTakenOnceAndLeavesTheWakeUpEmpty) {
+  startTerminalSignals({});
+  ASSERT_GE(terminalSignalFd(), 0);
+  EXPECT_FALSE(signalFdReadable());
+  TerminalEvents none = takeTerminalEvents();
+  EXPECT_FALSE(none.resized || none.resumed);
+
+  raise(SIGWINCH);
+  raise(SIGWINCH);  // two resizes before the take are one repaint
+  EXPECT_TRUE(signalFdReadable());
+  TerminalEvents e = takeTerminalEvents();
+  EXPECT_TRUE(e.resized);
+  EXPECT_FALSE(e.resumed);
+  EXPECT_FALSE(signalFdReadable());
+  TerminalEvents again = takeTerminalEvents();
+  EXPECT_FALSE(again.resized || again.resumed);
+
+  raise(SIGCONT);
+  EXPECT_TRUE(takeTerminalEvents().resumed);
+  EXPECT_FALSE(signalFdReadable());
+  stopTerminalSignals();
+}
+
+}  // namespace
