@@ -7,8 +7,9 @@
 //
 // Input: the first byte picks whether "config" exists; the second is the length n of the file's
 // description (model::decodeFile), which follows; the rest is the key script, one key per byte,
-// NUL taking the next byte as its scan code and 0xFF making the next key arrive with the one before
-// it (typed while that one was handled, so the editor drops it).
+// NUL taking the next byte as its scan code (the paste marker then a length byte and the pasted
+// codes) and 0xFF making the next key arrive with the one before it (typed while that one was
+// handled, so the editor drops it).
 
 #include <algorithm>
 #include <array>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,7 +27,7 @@
 #include <vector>
 
 #include "console/key_string.h"
-#include "console/scripted_backend.h"
+#include "console/console_backend.h"
 #include "console/text_console.h"
 #include "fuzz/config_model.h"
 #include "fuzz/scratch_dir.h"
@@ -33,18 +35,7 @@
 #include "setup/field_table.h"
 #include "setup/program.h"
 
-// TEMPORARY, until the field editor shows every byte of a value as its glyph and refuses the
-// typed control keys that would move the cursor off the field. Until then the answer has a band
-// show a value only up to its first byte the console acts on, and the key script types none of
-// those keys. Build with -DSETUP_FUZZ_EVERY_BYTE_SHOWN=1 to hold the program to the new rules;
-// once the editor follows them, make them the only rules and remove this switch.
-#ifndef SETUP_FUZZ_EVERY_BYTE_SHOWN
-#define SETUP_FUZZ_EVERY_BYTE_SHOWN 0
-#endif
-
 namespace {
-
-constexpr bool kEveryByteShown = SETUP_FUZZ_EVERY_BYTE_SHOWN != 0;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "property violated: %s\n", what.c_str());
@@ -61,15 +52,10 @@ std::string withoutTrailingBlanks(std::string s) {
   return s;
 }
 
-// The bytes of `value` a band of `width` cells shows, from its first cell.
+// The bytes of `value` a band of `width` cells shows, from its first cell: every byte as it
+// stands.
 std::string shownPart(const std::string& value, int width) {
-  std::string shown = value.substr(0, static_cast<std::size_t>(width));
-  if (!kEveryByteShown) {
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-      if (consoleActsOn(static_cast<unsigned char>(shown[i]))) return shown.substr(0, i);
-    }
-  }
-  return shown;
+  return value.substr(0, static_cast<std::size_t>(width));
 }
 
 // The value field `field` stores for `text` left forward, or nothing when its check fails.
@@ -152,6 +138,8 @@ class Answer {
       cells.assign(static_cast<std::size_t>(spec.width), ' ');
       p_ = first;
       changed_ = true;
+    } else if (key::isPaste(k)) {
+      typePasted(key::pastedCodes(k), p);
     } else if (k.size() == 1 && p <= last && !refusedCharacter(static_cast<unsigned char>(k[0]))) {
       cells[static_cast<std::size_t>(p - first)] = k[0];
       p_ = p + 1;
@@ -230,7 +218,23 @@ class Answer {
   static bool refusedCharacter(unsigned char c) {
     // Ctrl-Z would end the file's data at the next load; Ctrl-G only rings; the console's other
     // acting codes would move the cursor off the field or clear the screen.
-    return c == 26 || c == 7 || (kEveryByteShown && consoleActsOn(c));
+    return c == 26 || consoleActsOn(c);
+  }
+
+  // A paste types its characters from the sampled column on, as far as the band reaches; control
+  // codes and NUL (a character the PC set lacks) take no cell.
+  void typePasted(std::string_view codes, int p) {
+    const int first = kFieldColumn, end = kFieldColumn + fieldSpec(field_).width;
+    int column = p;
+    for (char c : codes) {
+      const auto code = static_cast<unsigned char>(c);
+      if (code < 32 || code == 127) continue;
+      if (column >= end) break;
+      band(field_)[static_cast<std::size_t>(column - first)] = c;
+      ++column;
+      changed_ = true;
+    }
+    if (column != p) p_ = column;
   }
 
   void startVisit() {
@@ -262,45 +266,58 @@ class Answer {
   std::optional<Cells> form_;
 };
 
-// The script's keyboard, with the answer checked before every key the editor takes.
+// The script's keyboard: keys arrive only when the program waits, one batch per wait, Esc once
+// the script runs out. The answer is checked on every wait and follows every key handed out.
 class CheckingBackend final : public ConsoleBackend {
  public:
-  CheckingBackend(ScriptedBackend& script, Answer& answer) : script_(script), answer_(answer) {}
-  KeyString pollKey() override {
-    KeyString k = script_.pollKey();
-    // The first key after a wait is the one the editor takes; the rest of its batch is flushed.
-    if (justWaited_ && !k.empty()) answer_.take(k);
-    justWaited_ = false;
+  explicit CheckingBackend(Answer& answer) : answer_(answer) {}
+
+  void addBatch(std::vector<KeyString> keys) { script_.push_back(std::move(keys)); }
+
+  KeyString nextKey(const Screen& screen) override {
+    while (waiting_.empty()) {
+      if (answer_.ended()) fail("a key wanted after Esc");
+      answer_.check(screen);
+      if (script_.empty()) {
+        waiting_.push_back(key::character(key::kEsc));
+      } else {
+        for (KeyString& k : script_.front()) waiting_.push_back(std::move(k));
+        script_.pop_front();
+      }
+    }
+    KeyString k = std::move(waiting_.front());
+    waiting_.pop_front();
+    answer_.take(k);
     return k;
   }
-  bool waitForKey(const Screen& screen) override {
-    if (answer_.ended()) fail("a key wanted after Esc");
-    answer_.check(screen);
-    justWaited_ = true;
-    return script_.waitForKey(screen);
-  }
-  void present(const Screen& screen) override { script_.present(screen); }
-  void bell() override { script_.bell(); }
+  void dropWaitingKeys() override { waiting_.clear(); }
+  void present(const Screen&) override {}
+  void bell(const Screen&) override {}
 
  private:
-  ScriptedBackend& script_;
   Answer& answer_;
-  bool justWaited_ = false;
+  std::deque<std::vector<KeyString>> script_;
+  std::deque<KeyString> waiting_;
 };
 
-void addKeys(ScriptedBackend& script, const std::uint8_t* data, std::size_t size) {
+// NUL takes the next byte as its scan code; the paste marker as scan code takes a length byte
+// and that many bytes as the pasted codes.
+void addKeys(CheckingBackend& script, const std::uint8_t* data, std::size_t size) {
   std::vector<KeyString> batch;
   for (std::size_t i = 0; i < size; ++i) {
     KeyString k;
     if (data[i] == 0) {
       const std::uint8_t scan = i + 1 < size ? data[++i] : 0;
-      if (scan == key::scan::kPaste) continue;  // a paste is no key of the script
-      k = key::extended(scan);
+      if (scan == key::scan::kPaste) {
+        const std::size_t wanted = i + 1 < size ? data[++i] : 0;
+        const std::size_t n = std::min(wanted, size - i - 1);
+        k = key::pasted(std::string_view(reinterpret_cast<const char*>(data + i + 1), n));
+        i += n;
+      } else {
+        k = key::extended(scan);
+      }
     } else if (data[i] == 0xFF) {
       continue;
-    } else if (!kEveryByteShown && consoleActsOn(data[i]) && data[i] != key::kTab &&
-               data[i] != key::kEnter && data[i] != 7) {
-      continue;  // see SETUP_FUZZ_EVERY_BYTE_SHOWN
     } else {
       k = key::character(data[i]);
     }
@@ -334,10 +351,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (haveFile) model::writeFile(config, file);
   const ConfigRecord loaded = haveFile ? model::load(file) : ConfigRecord{};
 
-  ScriptedBackend script;
-  addKeys(script, data + 2 + described, size - 2 - described);
   Answer answer(loaded);
-  CheckingBackend backend(script, answer);
+  CheckingBackend backend(answer);
+  addKeys(backend, data + 2 + described, size - 2 - described);
   TextConsole console(backend);
   SetupState state;
   if (runSetup(console, dir, state) != RunEnd::Saved) fail("the run did not end with a save");
