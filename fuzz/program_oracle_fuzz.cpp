@@ -26,8 +26,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_string.h"
 #include "console/console_backend.h"
+#include "console/key_string.h"
 #include "console/text_console.h"
 #include "fuzz/config_model.h"
 #include "fuzz/scratch_dir.h"

@@ -2,10 +2,12 @@
 // code, line ends, scrolls, clears, colours, cursor moves, text windows) and resizes of the
 // terminal's window, each frame rendered and fed to the emulator, which must then show the model
 // cell for cell with the cursor, or the small-window notice; for every terminal type the program
-// knows and for an unknown one, with UTF-8 and without.
+// knows and for an unknown one, with UTF-8 and without, in colour and with colours refused
+// (NO_COLOR), and with small windows clipped as at the program's end.
 //
-// Input: the first byte picks the terminal (low three bits) and UTF-8 (bit 3). Then operations,
-// each an operation byte and its arguments (see the switch below).
+// Input: the first byte picks the terminal (low three bits), UTF-8 (bit 3), no colours (bit 4)
+// and clipping (bit 5). Then operations, each an operation byte and its arguments (see the switch
+// below).
 
 #include <cstddef>
 #include <cstdint>
@@ -26,12 +28,14 @@ constexpr const char* kTerms[8] = {"xterm-256color", "xterm",           "screen-
                                    "screen",         "tmux-256color",   "linux",
                                    "vt100",          "no-such-terminal"};
 
-// Window sizes, the screen's own first: smaller ones show the notice, larger ones blank margins.
+// Window sizes, the screen's own first: 24 rows leave out the bottom rule, smaller ones show the
+// notice in each of its layouts, larger ones blank margins.
 struct Size {
   int rows, cols;
 };
-constexpr Size kSizes[] = {{25, 80}, {24, 80}, {25, 79},  {26, 81}, {30, 100},
-                           {20, 60}, {1, 1},   {40, 132}, {24, 20}, {25, 10}};
+constexpr Size kSizes[] = {{25, 80},  {24, 80},  {24, 100}, {25, 79}, {23, 80}, {26, 81},
+                           {30, 100}, {20, 60},  {1, 1},    {1, 51},  {1, 40},  {6, 20},
+                           {3, 10},   {40, 132}, {24, 81},  {24, 20}, {2, 80},  {25, 10}};
 
 const TerminalCaps& capsFor(const char* term) {
   static std::map<std::string, TerminalCaps> cache;
@@ -64,8 +68,11 @@ struct Rig {
   std::string frame;
   int frames = 0;
 
-  Rig(const TerminalCaps& caps, bool utf8)
-      : renderer(caps, utf8), vt(Screen::kRows, Screen::kCols), rules(showRulesFor(caps, utf8)) {}
+  Rig(const TerminalCaps& caps, bool utf8, bool clipped)
+      : renderer(caps, utf8), vt(Screen::kRows, Screen::kCols), rules(showRulesFor(caps, utf8)) {
+    renderer.showClipped(clipped);
+    rules.clipped = clipped;
+  }
 
   void show(const Screen& s) {
     frame.clear();
@@ -97,7 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Bytes in{data, size};
   const std::uint8_t setup = in.next();
   const bool utf8 = (setup & 8) != 0;
-  Rig rig(capsFor(kTerms[setup & 7]), utf8);
+  TerminalCaps caps = capsFor(kTerms[setup & 7]);
+  // What the terminal backend does when NO_COLOR asks for no colours.
+  if ((setup & 16) != 0) caps.colors = 0;
+  Rig rig(caps, utf8, (setup & 32) != 0);
 
   Screen s;
   s.setWindow(1, Screen::kRows);
