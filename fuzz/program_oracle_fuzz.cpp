@@ -148,8 +148,9 @@ class Answer {
     // Anything else sounds the bell and changes nothing.
   }
 
-  // What the screen must show before the editor takes its next key.
-  void check(const Screen& s) {
+  // What the screen must show before the editor takes its next key. Checking code is no code
+  // under test: without coverage it costs less and gives the fuzzer nothing to chase.
+  __attribute__((no_sanitize("coverage"))) void check(const Screen& s) {
     const FieldSpec& spec = fieldSpec(field_);
     if (s.cursorRow() != spec.row ||
         s.cursorShownColumn() != std::min(p_, kFieldColumn + spec.width - 1) ||
@@ -160,10 +161,12 @@ class Answer {
     }
     for (int f = 1; f <= kFieldCount; ++f) {
       const std::uint8_t attr = f == field_ ? 0x70 : 0x07;
+      const Cell* row = &s.cell(fieldSpec(f).row, kFieldColumn);
       for (int i = 0; i < fieldSpec(f).width; ++i) {
-        const Cell& cell = s.cell(fieldSpec(f).row, kFieldColumn + i);
+        const Cell& cell = row[i];
         const auto want = static_cast<unsigned char>(band(f)[static_cast<std::size_t>(i)]);
-        if (s.readCell(fieldSpec(f).row, kFieldColumn + i) != want || cell.attr != attr) {
+        // A cell never written reads as a blank.
+        if ((cell.code == 0 ? 32 : cell.code) != want || cell.attr != attr) {
           fail("field " + std::to_string(f) + " cell " + std::to_string(i + 1) + " shows " +
                std::to_string(cell.code) + " in " + std::to_string(cell.attr) + ", wants " +
                std::to_string(want));
@@ -204,7 +207,7 @@ class Answer {
   using Cells = std::array<Cell, Screen::kRows * Screen::kCols>;
 
   // The screen's cells with every band blanked: what no key may change.
-  static Cells withoutBands(const Screen& s) {
+  __attribute__((no_sanitize("coverage"))) static Cells withoutBands(const Screen& s) {
     Cells cells;
     // The screen keeps its cells row after row.
     std::memcpy(cells.data(), &s.cell(1, 1), sizeof cells);

@@ -134,9 +134,12 @@ std::string firstMismatch(const VtermScreen& vt, const Screen& s, const ShowRule
     const int w = windowRowOf(r, vt.rows());
     if (w > 0) shownRow[static_cast<std::size_t>(w)] = r;
   }
-  for (int w = 1; w <= vt.rows(); ++w) {
+  // The screen keeps its cells row after row; read directly, the comparison costs little.
+  const Cell* cells = &s.cell(1, 1);
+  const int rows = vt.rows(), cols = vt.cols();
+  for (int w = 1; w <= rows; ++w) {
     const int r = shownRow[static_cast<std::size_t>(w)];
-    for (int c = 1; c <= vt.cols(); ++c) {
+    for (int c = 1; c <= cols; ++c) {
       const TermCell got = vt.cell(w, c);
       if (r == 0 || c > Screen::kCols) {
         if (got.ch != U' ') return "character at " + at(w, c) + " outside the screen";
@@ -145,7 +148,7 @@ std::string firstMismatch(const VtermScreen& vt, const Screen& s, const ShowRule
         }
         continue;
       }
-      const Cell& want = s.cell(r, c);
+      const Cell& want = cells[(r - 1) * Screen::kCols + (c - 1)];
       const bool blank = want.code == 0 || want.code == 32;
       const int fg = want.attr & 15, bg = want.attr >> 4;
       if (!showsCode(got.ch, want.code, rules)) {
