@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/scratch_dir.h"
 #include "setup/config_file.h"
 #include "setup/config_format.h"
 
@@ -29,28 +30,6 @@ void check(bool ok, const char* what) {
     std::fprintf(stderr, "property violated: %s\n", what);
     std::abort();
   }
-}
-
-// One scratch directory for the whole run, in memory where the system has a tmpfs for it.
-struct ScratchDir {
-  ScratchDir() {
-    std::error_code ec;
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                           ? "/dev/shm"
-                                           : std::filesystem::temp_directory_path();
-    path = (base / "config-fuzz-XXXXXX").string();
-    check(::mkdtemp(path.data()) != nullptr, "mkdtemp");
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
-
-const std::string& scratchDir() {
-  static const ScratchDir dir;
-  return dir.path;
 }
 
 bool writeConfig(std::string_view bytes) {

@@ -6,6 +6,7 @@
 // byte as its scan code, and 0xFF making the next key arrive with the one before it (typed while
 // that one was handled).
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +15,10 @@
 #include <vector>
 
 #include "console/text_console.h"
+#include "fuzz/scratch_dir.h"
 #include "setup/config_file.h"
 #include "setup/field_loop.h"
+#include "setup/field_table.h"
 #include "setup/program.h"
 #include "testkit/scripted_backend.h"
 
@@ -58,11 +61,18 @@ const std::vector<std::string> kFixtures = {
 };
 const std::size_t kDirectoryFixture = 4;
 
+// The script's keyboard, checking the cursor whenever the screen is shown and noting from the
+// cursor's field at each wait which fields had a value stored: a move to the next field is a
+// store, as Up goes back and a refused value stays.
 class CheckingBackend final : public ConsoleBackend {
  public:
   explicit CheckingBackend(ScriptedBackend& script) : script_(script) {}
   KeyString nextKey(const Screen& screen) override {
     checkCursor(screen);
+    const int field = fieldOnRow(screen.cursorRow());
+    if (field != 0 && field_ != 0 && field == field_ % kFieldCount + 1)
+      stored_[static_cast<std::size_t>(field_ - 1)] = true;
+    field_ = field;
     return script_.nextKey(screen);
   }
   void dropWaitingKeys() override { script_.dropWaitingKeys(); }
@@ -81,28 +91,21 @@ class CheckingBackend final : public ConsoleBackend {
     check(screen.cursorColumn() >= 1 && screen.cursorColumn() <= Screen::kCols);
   }
 
+  bool stored(int field) const { return stored_[static_cast<std::size_t>(field - 1)]; }
+
  private:
+  static int fieldOnRow(int row) {
+    for (int f = 1; f <= kFieldCount; ++f)
+      if (fieldSpec(f).row == row) return f;
+    return 0;
+  }
+
   ScriptedBackend& script_;
+  int field_ = 0;  // the field the cursor stood in at the last wait, 0 for none
+  std::array<bool, kFieldCount> stored_{};
 };
 
-// Made once, removed at exit; a plain buffer so that it outlives every static destructor.
-char scratchPath[4096];
-
-const std::filesystem::path& scratchDir() {
-  static const std::filesystem::path dir = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "program-fuzz-XXXXXX").string();
-    check(tmpl.size() < sizeof scratchPath && mkdtemp(tmpl.data()) != nullptr);
-    tmpl.copy(scratchPath, tmpl.size());
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(scratchPath, ec);
-    });
-    return std::filesystem::path(tmpl);
-  }();
-  return dir;
-}
-
-std::string readFile(const std::filesystem::path& p) {
+std::string readFile(const std::string& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -112,7 +115,8 @@ std::string readFile(const std::filesystem::path& p) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t fixture = data[0] % kFixtures.size();
-  const std::filesystem::path config = scratchDir() / "config";
+  const std::string dir = scratchDir();
+  const std::string config = dir + "/config";
   std::filesystem::remove_all(config);
   if (fixture == kDirectoryFixture) {
     std::filesystem::create_directory(config);
@@ -120,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(config, std::ios::binary) << kFixtures[fixture];
   }
   ConfigRecord loaded;
-  loadConfig(loaded, scratchDir().string());
+  loadConfig(loaded, dir);
 
   ScriptedBackend script;
   std::vector<KeyString> batch;
@@ -143,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckingBackend backend(script);
   TextConsole console(backend);
   SetupState state;
-  const RunEnd end = runSetup(console, scratchDir().string(), state);
+  const RunEnd end = runSetup(console, dir, state);
   CheckingBackend::checkCursor(console.screen());
 
   if (fixture == kDirectoryFixture) {
@@ -163,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(lines[11] == loaded.hiddenLine12 && lines[12] == loaded.hiddenLine13);
   for (int f = 1; f <= kFieldCount; ++f) {
     const std::string& value = lines[static_cast<std::size_t>(fieldSpec(f).line - 1)];
-    if (state.confirmed[static_cast<std::size_t>(f - 1)]) {
+    if (backend.stored(f)) {
       check(acceptedValue(fieldSpec(f), value) == value);
     } else {
       check(value == loaded.line(fieldSpec(f).line));

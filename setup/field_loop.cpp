@@ -29,7 +29,6 @@ EditEnd runFields(TextConsole& console, SetupState& state) {
       continue;
     }
     fieldValue(state.record, state.field) = std::move(*value);
-    state.confirmed[static_cast<std::size_t>(state.field - 1)] = true;
     state.field = state.field == kFieldCount ? 1 : state.field + 1;
   }
 }

@@ -1,8 +1,6 @@
 #pragma once
 // Run fields: the program's main loop over the eleven fields of the form.
 
-#include <array>
-
 #include "console/text_console.h"
 #include "setup/config_record.h"
 #include "setup/field_editor.h"
@@ -15,8 +13,6 @@ struct SetupState {
   ConfigRecord record;
   EditorState editor;
   int field = 1;  // the field being visited, 1..11
-  // Which fields have had a text stored during the run; the rest still hold what was loaded.
-  std::array<bool, kFieldCount> confirmed{};
 };
 
 // Visits the fields from field 1 on, checking and storing values left forward, until the

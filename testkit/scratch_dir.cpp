@@ -7,8 +7,10 @@
 
 namespace testkit {
 
-ScratchDir::ScratchDir(mode_t mode) {
+ScratchDir::ScratchDir(mode_t mode, bool inMemory) {
+  std::error_code ec;
   const char* base = std::getenv("TMPDIR");
+  if (inMemory && std::filesystem::is_directory("/dev/shm", ec)) base = "/dev/shm";
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/setup-test-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return;
   ::chmod(pattern.c_str(), mode);

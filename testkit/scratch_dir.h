@@ -10,7 +10,8 @@ namespace testkit {
 class ScratchDir {
  public:
   // Made in $TMPDIR (else /tmp) with mode `mode`; path() is empty when it cannot be made.
-  explicit ScratchDir(mode_t mode = 0700);
+  // `inMemory`: on the tmpfs at /dev/shm where there is one (holes in files there cost nothing).
+  explicit ScratchDir(mode_t mode = 0700, bool inMemory = false);
   // Gives back any permission a test took away, so that everything can be removed.
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;

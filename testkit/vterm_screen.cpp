@@ -12,6 +12,7 @@ struct VtermScreen::Impl {
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
   std::function<void(std::string_view)> reply;
+  int rows = 0, cols = 0;  // kept here: the size is asked for on every cell
 };
 
 struct VtermCallbacks {
@@ -69,6 +70,7 @@ std::string utf8(char32_t c) {
 
 VtermScreen::VtermScreen(int rows, int cols) : impl_(std::make_unique<Impl>()) {
   impl_->vt = vterm_new(rows, cols);
+  vterm_get_size(impl_->vt, &impl_->rows, &impl_->cols);
   vterm_set_utf8(impl_->vt, 1);
   vterm_output_set_callback(impl_->vt, &VtermCallbacks::output, this);
   impl_->screen = vterm_obtain_screen(impl_->vt);
@@ -88,6 +90,7 @@ void VtermScreen::feed(std::string_view bytes) {
 
 void VtermScreen::resize(int rows, int cols) {
   vterm_set_size(impl_->vt, rows, cols);
+  vterm_get_size(impl_->vt, &impl_->rows, &impl_->cols);
 }
 
 void VtermScreen::onReply(std::function<void(std::string_view)> reply) {
@@ -153,15 +156,11 @@ std::string VtermScreen::keyBytes(NamedKey key) {
 }
 
 int VtermScreen::rows() const {
-  int r = 0, c = 0;
-  vterm_get_size(impl_->vt, &r, &c);
-  return r;
+  return impl_->rows;
 }
 
 int VtermScreen::cols() const {
-  int r = 0, c = 0;
-  vterm_get_size(impl_->vt, &r, &c);
-  return c;
+  return impl_->cols;
 }
 
 TermCell VtermScreen::cell(int row, int col) const {

@@ -173,7 +173,9 @@ TEST(FieldLoop, TextLeftWithUpStaysOnScreenUntilTheFieldIsVisitedAgain) {
 TEST(FieldLoop, DownThroughValidFieldsConfirmsThemUnchanged) {
   LoopRun run(kValid, times(11, down));
   EXPECT_EQ(run.values(), kValid);
-  for (bool confirmed : run.state.confirmed) EXPECT_TRUE(confirmed);
+  // Each Down stored its field's value and went on to the next field, the last back to field 1.
+  for (int wait = 0; wait <= 11; ++wait)
+    EXPECT_EQ(run.keyboard.sights.at(wait).row(), fieldSpec(wait % 11 + 1).row) << wait;
   // Every field showed its value in normal colours after it was left.
   for (int f = 1; f <= 11; ++f) {
     const FieldSpec& spec = fieldSpec(f);

@@ -1,8 +1,6 @@
 // The renderer's output read by a terminal emulator: whatever changes are presented, the
 // emulator ends up showing the screen model, cell for cell.
 
-#include "console/terminal/render.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,8 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/screen.h"
+#include "console/terminal/render.h"
+#include "testkit/screen_match.h"
 #include "testkit/vterm_screen.h"
 
 using namespace console;
@@ -31,10 +30,16 @@ struct Rig {
   TerminalRenderer renderer;
   VtermScreen vt;
   std::string frame;
+  bool clipped = false;  // a small window shows what it holds instead of the notice
 
   Rig(TerminalCaps caps, bool utf8, int rows = 25, int cols = 80)
       : renderer(std::move(caps), utf8), vt(rows, cols) {}
   explicit Rig(const char* term, bool utf8 = true) : Rig(capsFor(term), utf8) {}
+
+  void clip(bool on) {
+    renderer.showClipped(on);
+    clipped = on;
+  }
 
   const std::string& show(const Screen& s) {
     frame.clear();
@@ -44,72 +49,16 @@ struct Rig {
   }
 };
 
-// The character a code shows as; on a non-UTF-8 terminal only ASCII and the rule are used here.
-char32_t expectedChar(std::uint8_t code, bool utf8) {
-  if (code == 0) return U' ';
-  if (utf8 || code == 196) return cp437ToUnicode(code);
-  return code;
-}
-
 enum class Colours { kFull, kNone };
 
-// The window row that shows screen row `row`, 0 for none: a 24-row window leaves out row 24.
-int shownRow(int row, int windowRows) {
-  if (windowRows == Screen::kRows - 1 && row >= Screen::kRows - 1) {
-    return row == Screen::kRows ? windowRows : 0;
-  }
-  return row <= windowRows ? row : 0;
-}
-
-// Fails the test, naming the first cell that differs, unless the emulator shows `s`. With
-// colours every cell of the screen has its colours set, none left to the terminal's defaults;
-// cells of the window beyond the screen are blanks in the terminal's default colours.
+// Fails the test, naming the first cell that differs, unless the emulator shows `s`.
 void expectShows(const Rig& rig, const Screen& s, bool utf8, Colours colours,
                  const std::string& where) {
-  const int rows = rig.vt.rows(), cols = std::min(rig.vt.cols(), Screen::kCols);
-  for (int r = 1; r <= Screen::kRows; ++r) {
-    const int tr = shownRow(r, rows);
-    if (tr == 0) continue;
-    for (int c = 1; c <= cols; ++c) {
-      const Cell& want = s.cell(r, c);
-      TermCell got = rig.vt.cell(tr, c);
-      bool blank = want.code == 0 || want.code == 32;
-      int fg = want.attr & 15, bg = want.attr >> 4;
-      ASSERT_EQ(got.ch, expectedChar(want.code, utf8))
-          << where << ": character at " << r << "," << c << "\n"
-          << rig.vt.dump();
-      if (colours == Colours::kFull) {
-        // Mapped back with the test kit's own table, not the renderer's.
-        const PcColours look = pcColours(got);
-        ASSERT_EQ(got.bg.kind, TermColour::Kind::kIndexed)
-            << where << ": background left to the terminal at " << r << "," << c;
-        ASSERT_EQ(look.bg, bg) << where << ": background at " << r << "," << c;
-        if (!blank) {
-          ASSERT_EQ(got.fg.kind, TermColour::Kind::kIndexed)
-              << where << ": foreground left to the terminal at " << r << "," << c;
-          ASSERT_EQ(look.fg, fg) << where << ": foreground at " << r << "," << c;
-        }
-      } else {
-        ASSERT_EQ(got.reverse, bg != 0) << where << ": reverse video at " << r << "," << c;
-        if (!blank) {
-          ASSERT_EQ(got.bold, fg >= 8) << where << ": bold at " << r << "," << c;
-        }
-      }
-    }
-  }
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = r > Screen::kRows ? 1 : Screen::kCols + 1; c <= rig.vt.cols(); ++c) {
-      TermCell got = rig.vt.cell(r, c);
-      ASSERT_EQ(got.ch, U' ') << where << ": outside the screen at " << r << "," << c;
-      ASSERT_EQ(got.bg.kind, TermColour::Kind::kDefault)
-          << where << ": outside the screen at " << r << "," << c;
-    }
-  }
-  ASSERT_EQ(rig.vt.cursorRow(), std::min(s.cursorRow(), std::min(rows, Screen::kRows))) << where;
-  ASSERT_EQ(rig.vt.cursorCol(), std::min(s.cursorShownColumn(), cols)) << where;
-  if (!rig.renderer.caps().civis.empty()) {
-    ASSERT_EQ(rig.vt.cursorVisible(), s.cursorVisible()) << where;
-  }
+  ShowRules rules = showRulesFor(rig.renderer.caps(), utf8);
+  rules.colours = colours == Colours::kFull;
+  rules.clipped = rig.clipped;
+  const std::string mismatch = firstMismatch(rig.vt, s, rules);
+  ASSERT_TRUE(mismatch.empty()) << where << ": " << mismatch << "\n" << rig.vt.dump();
 }
 
 void writeAt(Screen& s, int row, int col, std::string_view text, int fg = 7, int bg = 0) {
@@ -385,10 +334,10 @@ TEST(TerminalRender, AClippedWindowShowsWhatItHoldsOfTheScreen) {
   for (auto [rows, cols] : {std::pair{23, 80}, std::pair{25, 79}, std::pair{24, 60}}) {
     SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
     Rig rig(capsFor("xterm-256color"), true, rows, cols);
-    rig.renderer.showClipped(true);
+    rig.clip(true);
     rig.show(s);
     expectShows(rig, s, true, Colours::kFull, "clipped");
-    rig.renderer.showClipped(false);
+    rig.clip(false);
     rig.show(s);
     EXPECT_NE(rig.vt.text((rows + 1) / 2).find("80x24"), std::string::npos) << rig.vt.dump();
   }

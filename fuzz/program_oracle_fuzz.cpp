@@ -1,0 +1,386 @@
+// The whole program from an arbitrary starting file and key script, against an answer worked out
+// here from the key script alone: the loaded values come from the reading rules
+// (config_model.h), every key is followed through the field editor's and the field loop's rules,
+// and before every key the screen must show the form's labels and texts as painted, each band as
+// the rules have left it and the cursor where they put it; at the end the saved file must hold
+// exactly the loaded values with the values stored by the visits put in.
+//
+// Input: the first byte picks whether "config" exists; the second is the length n of the file's
+// description (model::decodeFile), which follows; the rest is the key script, one key per byte,
+// NUL taking the next byte as its scan code (the paste marker then a length byte and the pasted
+// codes) and 0xFF making the next key arrive with the one before it (typed while that one was
+// handled, so the editor drops it).
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_backend.h"
+#include "console/key_string.h"
+#include "console/text_console.h"
+#include "fuzz/config_model.h"
+#include "fuzz/scratch_dir.h"
+#include "setup/field_loop.h"
+#include "setup/field_table.h"
+#include "setup/program.h"
+
+using namespace console;
+using namespace setup;
+using namespace testkit;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "property violated: %s\n", what.c_str());
+  std::abort();
+}
+
+// Codes the console acts on instead of storing them in a cell.
+bool consoleActsOn(unsigned char c) {
+  return c == 7 || (c >= 9 && c <= 13) || (c >= 28 && c <= 31);
+}
+
+std::string withoutTrailingBlanks(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+// The bytes of `value` a band of `width` cells shows, from its first cell: every byte as it
+// stands.
+std::string shownPart(const std::string& value, int width) {
+  return value.substr(0, static_cast<std::size_t>(width));
+}
+
+// The value field `field` stores for `text` left forward, or nothing when its check fails.
+std::optional<std::string> checked(int field, const std::string& text) {
+  auto oneOf = [&](std::initializer_list<std::string_view> allowed) -> std::optional<std::string> {
+    for (std::string_view a : allowed)
+      if (text == a) return text;
+    return std::nullopt;
+  };
+  switch (field) {
+    case 1:
+      return text.size() >= 7 ? std::optional(text) : std::nullopt;
+    case 4:
+      return oneOf({"1", "2"});
+    case 5: {
+      const std::size_t first = text.find_first_not_of(' ');
+      const std::string trimmed =
+          first == std::string::npos ? "" : withoutTrailingBlanks(text.substr(first));
+      if (trimmed == "300" || trimmed == "1200" || trimmed == "2400") return trimmed;
+      return std::nullopt;
+    }
+    case 6:
+      return oneOf({"N", "Y", "T"});
+    case 7:
+    case 9:
+      return oneOf({"N", "Y"});
+    case 8:
+      return text.size() >= 12 ? std::optional(text) : std::nullopt;
+    default:
+      return text;
+  }
+}
+
+// The run as the rules give it, key by key.
+class Answer {
+ public:
+  explicit Answer(const ConfigRecord& loaded) : record_(loaded) {
+    for (int f = 1; f <= kFieldCount; ++f) band(f) = paddedShown(f);
+    startVisit();
+  }
+
+  bool ended() const { return ended_; }
+  const ConfigRecord& record() const { return record_; }
+
+  // A key the editor takes (not one it drops).
+  void take(KeyString k) {
+    for (char& c : k)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const FieldSpec& spec = fieldSpec(field_);
+    const int first = kFieldColumn, last = kFieldColumn + spec.width - 1;
+    std::string& cells = band(field_);
+    // The column sampled for this key; standing one past the field, the cursor is pulled back
+    // onto its last cell, where it stays unless the key moves it.
+    const int p = p_;
+    p_ = std::min(p_, last);
+    if (k == key::character(key::kEsc)) {
+      ended_ = true;
+    } else if (k == key::character(key::kEnter) || k == key::character(key::kTab) ||
+               k == key::extended(key::scan::kDown)) {
+      leaveForward();
+    } else if (k == key::extended(key::scan::kUp) || k == key::extended(key::scan::kShiftTab)) {
+      field_ = field_ == 1 ? kFieldCount : field_ - 1;
+      startVisit();
+    } else if (k == key::extended(key::scan::kLeft)) {
+      if (p > first) p_ = p - 1;
+    } else if (k == key::extended(key::scan::kRight)) {
+      if (p < first + spec.width) p_ = p + 1;
+    } else if (k == key::character(key::kBackspace)) {
+      if (p > first) {
+        const auto d = static_cast<std::size_t>(std::min(p - first - 1, spec.width - 1));
+        cells = cells.substr(0, d) + cells.substr(d + 1) + ' ';
+        p_ = p - 1;
+        changed_ = true;
+      }
+    } else if (k == key::extended(key::scan::kHome)) {
+      p_ = first;
+    } else if (k == key::extended(key::scan::kEnd)) {
+      p_ = last;
+    } else if (k == key::extended(key::scan::kDel)) {
+      cells.assign(static_cast<std::size_t>(spec.width), ' ');
+      p_ = first;
+      changed_ = true;
+    } else if (key::isPaste(k)) {
+      typePasted(key::pastedCodes(k), p);
+    } else if (k.size() == 1 && p <= last && !refusedCharacter(static_cast<unsigned char>(k[0]))) {
+      cells[static_cast<std::size_t>(p - first)] = k[0];
+      p_ = p + 1;
+      changed_ = true;
+    }
+    // Anything else sounds the bell and changes nothing.
+  }
+
+  // What the screen must show before the editor takes its next key. Checking code is no code
+  // under test: without coverage it costs less and gives the fuzzer nothing to chase.
+  __attribute__((no_sanitize("coverage"))) void check(const Screen& s) {
+    const FieldSpec& spec = fieldSpec(field_);
+    if (s.cursorRow() != spec.row ||
+        s.cursorShownColumn() != std::min(p_, kFieldColumn + spec.width - 1) ||
+        !s.cursorVisible()) {
+      fail("cursor at " + std::to_string(s.cursorRow()) + "," +
+           std::to_string(s.cursorShownColumn()) + ", field " + std::to_string(field_) +
+           " wants column " + std::to_string(p_));
+    }
+    for (int f = 1; f <= kFieldCount; ++f) {
+      const std::uint8_t attr = f == field_ ? 0x70 : 0x07;
+      const Cell* row = &s.cell(fieldSpec(f).row, kFieldColumn);
+      for (int i = 0; i < fieldSpec(f).width; ++i) {
+        const Cell& cell = row[i];
+        const auto want = static_cast<unsigned char>(band(f)[static_cast<std::size_t>(i)]);
+        // A cell never written reads as a blank.
+        if ((cell.code == 0 ? 32 : cell.code) != want || cell.attr != attr) {
+          fail("field " + std::to_string(f) + " cell " + std::to_string(i + 1) + " shows " +
+               std::to_string(cell.code) + " in " + std::to_string(cell.attr) + ", wants " +
+               std::to_string(want));
+        }
+      }
+    }
+    const Cells outside = withoutBands(s);
+    if (!form_) {
+      // The form as first painted: the labels must stand where they belong.
+      for (const FieldSpec& f : kFields) {
+        for (std::size_t i = 0; i < f.label.size(); ++i) {
+          if (s.readCell(f.row, kLabelColumn + static_cast<int>(i)) !=
+              static_cast<unsigned char>(f.label[i]))
+            fail("label of row " + std::to_string(f.row) + " damaged when painted");
+        }
+      }
+      form_ = outside;
+    }
+    if (std::memcmp(outside.data(), form_->data(), sizeof outside) != 0) {
+      for (std::size_t i = 0; i < outside.size(); ++i) {
+        if (!(outside[i] == (*form_)[i]))
+          fail("form changed at row " + std::to_string(i / Screen::kCols + 1) + ", column " +
+               std::to_string(i % Screen::kCols + 1));
+      }
+    }
+  }
+
+ private:
+  std::string& band(int f) { return bands_[static_cast<std::size_t>(f - 1)]; }
+  const std::string& band(int f) const { return bands_[static_cast<std::size_t>(f - 1)]; }
+
+  std::string paddedShown(int f) const {
+    std::string shown = shownPart(record_.line(fieldSpec(f).line), fieldSpec(f).width);
+    shown.resize(static_cast<std::size_t>(fieldSpec(f).width), ' ');
+    return shown;
+  }
+
+  using Cells = std::array<Cell, Screen::kRows * Screen::kCols>;
+
+  // The screen's cells with every band blanked: what no key may change.
+  __attribute__((no_sanitize("coverage"))) static Cells withoutBands(const Screen& s) {
+    Cells cells;
+    // The screen keeps its cells row after row.
+    std::memcpy(cells.data(), &s.cell(1, 1), sizeof cells);
+    for (const FieldSpec& f : kFields) {
+      const auto at = static_cast<std::size_t>((f.row - 1) * Screen::kCols + kFieldColumn - 1);
+      std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(at), f.width, Cell{});
+    }
+    return cells;
+  }
+
+  static bool refusedCharacter(unsigned char c) {
+    // Ctrl-Z would end the file's data at the next load; Ctrl-G only rings; the console's other
+    // acting codes would move the cursor off the field or clear the screen.
+    return c == 26 || consoleActsOn(c);
+  }
+
+  // A paste types its characters from the sampled column on, as far as the band reaches; control
+  // codes and NUL (a character the PC set lacks) take no cell.
+  void typePasted(std::string_view codes, int p) {
+    const int first = kFieldColumn, end = kFieldColumn + fieldSpec(field_).width;
+    int column = p;
+    for (char c : codes) {
+      const auto code = static_cast<unsigned char>(c);
+      if (code < 32 || code == 127) continue;
+      if (column >= end) break;
+      band(field_)[static_cast<std::size_t>(column - first)] = c;
+      ++column;
+      changed_ = true;
+    }
+    if (column != p) p_ = column;
+  }
+
+  void startVisit() {
+    band(field_) = paddedShown(field_);
+    p_ = kFieldColumn;
+    changed_ = false;
+  }
+
+  // Enter, Tab or Down: the band's text read back is checked and stored, but a value the band
+  // could not show whole is kept whole by a visit that changed nothing.
+  void leaveForward() {
+    const std::string value = record_.line(fieldSpec(field_).line);
+    const std::string text = withoutTrailingBlanks(band(field_));
+    const bool shownWhole = shownPart(value, fieldSpec(field_).width) == value;
+    const std::string candidate = !changed_ && !shownWhole ? withoutTrailingBlanks(value) : text;
+    if (std::optional<std::string> stored = checked(field_, candidate)) {
+      record_.line(fieldSpec(field_).line) = std::move(*stored);
+      field_ = field_ == kFieldCount ? 1 : field_ + 1;
+    }
+    startVisit();
+  }
+
+  ConfigRecord record_;
+  std::array<std::string, kFieldCount> bands_;
+  int field_ = 1;
+  int p_ = kFieldColumn;  // the cursor column the editor samples
+  bool changed_ = false;  // the visit typed, deleted or blanked something in the band
+  bool ended_ = false;
+  std::optional<Cells> form_;
+};
+
+// The script's keyboard: keys arrive only when the program waits, one batch per wait, Esc once
+// the script runs out. The answer is checked on every wait and follows every key handed out.
+class CheckingBackend final : public ConsoleBackend {
+ public:
+  explicit CheckingBackend(Answer& answer) : answer_(answer) {}
+
+  void addBatch(std::vector<KeyString> keys) { script_.push_back(std::move(keys)); }
+
+  KeyString nextKey(const Screen& screen) override {
+    while (waiting_.empty()) {
+      if (answer_.ended()) fail("a key wanted after Esc");
+      answer_.check(screen);
+      if (script_.empty()) {
+        waiting_.push_back(key::character(key::kEsc));
+      } else {
+        for (KeyString& k : script_.front()) waiting_.push_back(std::move(k));
+        script_.pop_front();
+      }
+    }
+    KeyString k = std::move(waiting_.front());
+    waiting_.pop_front();
+    answer_.take(k);
+    return k;
+  }
+  void dropWaitingKeys() override { waiting_.clear(); }
+  void present(const Screen&) override {}
+  void bell(const Screen&) override {}
+
+ private:
+  Answer& answer_;
+  std::deque<std::vector<KeyString>> script_;
+  std::deque<KeyString> waiting_;
+};
+
+// NUL takes the next byte as its scan code; the paste marker as scan code takes a length byte
+// and that many bytes as the pasted codes.
+void addKeys(CheckingBackend& script, const std::uint8_t* data, std::size_t size) {
+  std::vector<KeyString> batch;
+  for (std::size_t i = 0; i < size; ++i) {
+    KeyString k;
+    if (data[i] == 0) {
+      const std::uint8_t scan = i + 1 < size ? data[++i] : 0;
+      if (scan == key::scan::kPaste) {
+        const std::size_t wanted = i + 1 < size ? data[++i] : 0;
+        const std::size_t n = std::min(wanted, size - i - 1);
+        k = key::pasted(std::string_view(reinterpret_cast<const char*>(data + i + 1), n));
+        i += n;
+      } else {
+        k = key::extended(scan);
+      }
+    } else if (data[i] == 0xFF) {
+      continue;
+    } else {
+      k = key::character(data[i]);
+    }
+    batch.push_back(k);
+    if (i + 1 >= size || data[i + 1] != 0xFF) {
+      script.addBatch(std::move(batch));
+      batch.clear();
+    }
+  }
+  if (!batch.empty()) script.addBatch(std::move(batch));
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const bool haveFile = (data[0] & 1) == 0;
+  const std::size_t described = std::min<std::size_t>(data[1], size - 2);
+  const model::FileData file =
+      model::decodeFile(std::string_view(reinterpret_cast<const char*>(data + 2), described));
+
+  const std::string dir = scratchDir();
+  const std::string config = dir + "/config";
+  std::error_code ec;
+  std::filesystem::remove_all(config, ec);
+  if (haveFile) model::writeFile(config, file);
+  const ConfigRecord loaded = haveFile ? model::load(file) : ConfigRecord{};
+
+  Answer answer(loaded);
+  CheckingBackend backend(answer);
+  addKeys(backend, data + 2 + described, size - 2 - described);
+  TextConsole console(backend);
+  SetupState state;
+  if (runSetup(console, dir, state) != RunEnd::Saved) fail("the run did not end with a save");
+  if (!answer.ended()) fail("the run ended before Esc");
+
+  std::string expected;
+  for (int n = 1; n <= ConfigRecord::kLineCount; ++n) expected += answer.record().line(n) + "\r\n";
+  const std::string saved = readFile(config);
+  if (saved != expected) {
+    for (int n = 1; n <= ConfigRecord::kLineCount; ++n) {
+      if (state.record.line(n) != answer.record().line(n))
+        std::fprintf(stderr, "line %d: saved %zu bytes, the rules give %zu\n", n,
+                     state.record.line(n).size(), answer.record().line(n).size());
+    }
+    fail("the saved file is not the loaded values with the stored ones put in");
+  }
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      if (!(console.screen().cell(r, c) == Cell{32, 0x07})) fail("screen not cleared at the end");
+    }
+  }
+  return 0;
+}
