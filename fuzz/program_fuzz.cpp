@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/text_console.h"
+#include "fuzz/key_script.h"
 #include "fuzz/scratch_dir.h"
 #include "setup/config_file.h"
 #include "setup/field_loop.h"
@@ -127,22 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   loadConfig(loaded, dir);
 
   ScriptedBackend script;
-  std::vector<KeyString> batch;
-  for (std::size_t i = 1; i < size; ++i) {
-    KeyString k;
-    if (data[i] == 0) {
-      k = key::extended(i + 1 < size ? data[++i] : 0);
-    } else if (data[i] == 0xFF) {
-      continue;
-    } else {
-      k = key::character(data[i]);
-    }
-    batch.push_back(k);
-    if (i + 1 >= size || data[i + 1] != 0xFF) {
-      script.addBatch(std::move(batch));
-      batch.clear();
-    }
-  }
+  addKeyScript(script, data + 1, size - 1);
 
   CheckingBackend backend(script);
   TextConsole console(backend);

@@ -30,10 +30,12 @@
 #include "console/key_string.h"
 #include "console/text_console.h"
 #include "fuzz/config_model.h"
+#include "fuzz/key_script.h"
 #include "fuzz/scratch_dir.h"
 #include "setup/field_loop.h"
 #include "setup/field_table.h"
 #include "setup/program.h"
+#include "testkit/scripted_backend.h"
 
 using namespace console;
 using namespace setup;
@@ -277,65 +279,26 @@ class Answer {
 // the script runs out. The answer is checked on every wait and follows every key handed out.
 class CheckingBackend final : public ConsoleBackend {
  public:
-  explicit CheckingBackend(Answer& answer) : answer_(answer) {}
-
-  void addBatch(std::vector<KeyString> keys) { script_.push_back(std::move(keys)); }
+  CheckingBackend(ScriptedBackend& script, Answer& answer) : script_(script), answer_(answer) {}
 
   KeyString nextKey(const Screen& screen) override {
-    while (waiting_.empty()) {
+    // The screen is checked at every wait on which the script's next batch arrives.
+    if (!script_.keysWaiting()) {
       if (answer_.ended()) fail("a key wanted after Esc");
       answer_.check(screen);
-      if (script_.empty()) {
-        waiting_.push_back(key::character(key::kEsc));
-      } else {
-        for (KeyString& k : script_.front()) waiting_.push_back(std::move(k));
-        script_.pop_front();
-      }
     }
-    KeyString k = std::move(waiting_.front());
-    waiting_.pop_front();
+    KeyString k = script_.nextKey(screen);
     answer_.take(k);
     return k;
   }
-  void dropWaitingKeys() override { waiting_.clear(); }
+  void dropWaitingKeys() override { script_.dropWaitingKeys(); }
   void present(const Screen&) override {}
   void bell(const Screen&) override {}
 
  private:
+  ScriptedBackend& script_;
   Answer& answer_;
-  std::deque<std::vector<KeyString>> script_;
-  std::deque<KeyString> waiting_;
 };
-
-// NUL takes the next byte as its scan code; the paste marker as scan code takes a length byte
-// and that many bytes as the pasted codes.
-void addKeys(CheckingBackend& script, const std::uint8_t* data, std::size_t size) {
-  std::vector<KeyString> batch;
-  for (std::size_t i = 0; i < size; ++i) {
-    KeyString k;
-    if (data[i] == 0) {
-      const std::uint8_t scan = i + 1 < size ? data[++i] : 0;
-      if (scan == key::scan::kPaste) {
-        const std::size_t wanted = i + 1 < size ? data[++i] : 0;
-        const std::size_t n = std::min(wanted, size - i - 1);
-        k = key::pasted(std::string_view(reinterpret_cast<const char*>(data + i + 1), n));
-        i += n;
-      } else {
-        k = key::extended(scan);
-      }
-    } else if (data[i] == 0xFF) {
-      continue;
-    } else {
-      k = key::character(data[i]);
-    }
-    batch.push_back(k);
-    if (i + 1 >= size || data[i + 1] != 0xFF) {
-      script.addBatch(std::move(batch));
-      batch.clear();
-    }
-  }
-  if (!batch.empty()) script.addBatch(std::move(batch));
-}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -359,8 +322,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ConfigRecord loaded = haveFile ? model::load(file) : ConfigRecord{};
 
   Answer answer(loaded);
-  CheckingBackend backend(answer);
-  addKeys(backend, data + 2 + described, size - 2 - described);
+  ScriptedBackend script;
+  addKeyScript(script, data + 2 + described, size - 2 - described);
+  CheckingBackend backend(script, answer);
   TextConsole console(backend);
   SetupState state;
   if (runSetup(console, dir, state) != RunEnd::Saved) fail("the run did not end with a save");

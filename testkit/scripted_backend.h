@@ -29,6 +29,8 @@ class ScriptedBackend final : public console::ConsoleBackend {
   void present(const console::Screen&) override {}
   void bell(const console::Screen&) override { ++bells_; }
 
+  // Keys of the batch last delivered are still waiting to be taken.
+  bool keysWaiting() const { return !waiting_.empty(); }
   int bells() const { return bells_; }
   bool ranOut() const { return ranOut_; }
 
