@@ -64,7 +64,8 @@ bool TerminalRenderer::rowUnchanged(const State& st, const Screen& screen, int r
 }
 
 // A window of 24 rows drops the bottom rule, the row the form can best spare, and keeps the
-// footer on its bottom row.
+// footer on its bottom row. One of 23 shows rows 1 to 23, the fields and their labels, and
+// neither the rule nor the footer.
 int TerminalRenderer::terminalRow(int row) const {
   if (rows_ == kRows - 1) {
     if (row < kRows - 1) return row;
@@ -175,9 +176,9 @@ void TerminalRenderer::showNotice(int rows, int cols, std::string& out) {
   // Whole, then split at its sentences, then shortened; a tiny window gets what fits.
   constexpr std::string_view kLayouts[][2] = {
       {kSmallWindowNotice, {}},
-      {"Window too small: 80x24 needed.", "Esc saves and ends."},
-      {"80x24 needed. Esc saves and ends.", {}},
-      {"80x24 needed.", "Esc saves and ends."},
+      {"Window too small: 80x23 needed.", "Esc saves and ends."},
+      {"80x23 needed. Esc saves and ends.", {}},
+      {"80x23 needed.", "Esc saves and ends."},
   };
   auto fitsIn = [&](const std::string_view(&lines)[2]) {
     int n = lines[1].empty() ? 1 : 2;
