@@ -48,6 +48,22 @@ std::string TerminalRenderer::restoreSequence() const {
   return pen_.restoreSequence() + caps_.cnorm;
 }
 
+std::string TerminalRenderer::blankEndSequence(const Screen& screen) const {
+  const std::uint8_t attr = screen.cell(1, 1).attr;
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      const Cell& cell = screen.cell(r, c);
+      if (cell.attr != attr || !glyphs_[cell.code == 0 ? 32 : cell.code].blank) return {};
+    }
+  }
+  if (caps_.clear.empty()) return {};
+  std::string out = pen_.restoreSequence() + caps_.op + caps_.clear;
+  const int row = cursorRow(screen.cursorRow());
+  const int column = std::min(screen.cursorShownColumn(), shownCols());
+  if (row != 1 || column != 1) out += expandCap(caps_.cup, row - 1, column - 1);
+  return out;
+}
+
 TerminalRenderer::Shown TerminalRenderer::visual(const Cell& cell) const {
   Shown s;
   s.code = cell.code == 0 ? 32 : cell.code;

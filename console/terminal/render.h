@@ -46,6 +46,11 @@ class TerminalRenderer {
   // The bytes that give the terminal its usual look back: attributes reset, cursor shown. They
   // move nothing, so the terminal keeps what was last shown with the cursor where it stood.
   std::string restoreSequence() const;
+  // For the end of the run, after `screen` was rendered last: when it is blank all over in one
+  // pair of colours (the end screen after a save), the bytes that clear the terminal in its own
+  // colours and put the cursor where the screen has it, so that a light terminal is not left
+  // black. Empty for a screen with anything on it to read (the error screen stays as shown).
+  std::string blankEndSequence(const Screen& screen) const;
 
   const TerminalCaps& caps() const { return caps_; }
 

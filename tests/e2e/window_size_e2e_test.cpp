@@ -36,6 +36,19 @@ void escSaves(SetupTerminal& t, const std::vector<std::string>& values) {
   EXPECT_EQ(t.file(), configBytes(values));
   EXPECT_EQ(listDir(t.dir()), std::vector<std::string>{"config"});
   EXPECT_EQ(t.modesChanged(), "");
+  // The end screen, whatever the window: blank in the terminal's own colours, the cursor home.
+  const VtermScreen& s = t.screen();
+  for (int r = 1; r <= s.rows(); ++r) {
+    for (int c = 1; c <= s.cols(); ++c) {
+      const TermCell& cell = s.cell(r, c);
+      ASSERT_TRUE(cell.ch == U' ' && cell.bg.kind == TermColour::Kind::kDefault &&
+                  cell.fg.kind == TermColour::Kind::kDefault)
+          << "row " << r << " col " << c << "\n"
+          << t.report();
+    }
+  }
+  EXPECT_EQ(s.cursorRow(), 1);
+  EXPECT_EQ(s.cursorCol(), 1);
 }
 
 }  // namespace

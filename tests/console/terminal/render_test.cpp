@@ -370,6 +370,54 @@ TEST(TerminalRender, AClippedWindowShowsWhatItHoldsOfTheScreen) {
   }
 }
 
+// The end of a run: a blank last screen is cleared in the terminal's own colours with the cursor
+// where the screen has it; a screen with text on it (the error screen) stays as it is shown.
+TEST(TerminalRender, ABlankEndScreenIsLeftInTheTerminalsOwnColours) {
+  for (const char* term : {"xterm-256color", "linux", "vt100", "no-such-terminal"}) {
+    SCOPED_TRACE(term);
+    for (auto [rows, cols] : {std::pair{25, 80}, std::pair{23, 80}, std::pair{30, 100}}) {
+      SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+      Rig rig(capsFor(term), true, rows, cols);
+      rig.show(everyRow());
+      Screen blank;
+      blank.setColours(7, 0);
+      blank.clear();
+      rig.show(blank);
+      const std::string end = rig.renderer.blankEndSequence(blank);
+      ASSERT_FALSE(end.empty());
+      rig.vt.feed(end);
+      for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+          const TermCell& cell = rig.vt.cell(r, c);
+          ASSERT_TRUE(cell.ch == U' ' && cell.bg.kind == TermColour::Kind::kDefault &&
+                      cell.fg.kind == TermColour::Kind::kDefault && !cell.reverse && !cell.bold)
+              << "row " << r << " col " << c << "\n"
+              << rig.vt.dump();
+        }
+      }
+      EXPECT_EQ(rig.vt.cursorRow(), 1);
+      EXPECT_EQ(rig.vt.cursorCol(), 1);
+      // The cursor stays where the screen has it.
+      blank.placeCursor(20, 5);
+      rig.vt.feed(rig.renderer.blankEndSequence(blank));
+      EXPECT_EQ(rig.vt.cursorRow(), std::min(20, rows));
+      EXPECT_EQ(rig.vt.cursorCol(), 5);
+    }
+  }
+  // Text anywhere, or blanks in more than one pair of colours: nothing.
+  Screen error;
+  error.setColours(0, 7);
+  error.clear();
+  writeAt(error, 10, 27, "Cannot Access CONFIG File.", 0, 7);
+  Rig rig(capsFor("xterm-256color"), true);
+  EXPECT_EQ(rig.renderer.blankEndSequence(error), "");
+  Screen banded;
+  banded.clear();
+  writeAt(banded, 3, 55, std::string(25, ' '), 0, 7);
+  EXPECT_EQ(rig.renderer.blankEndSequence(banded), "");
+  EXPECT_EQ(rig.renderer.blankEndSequence(everyRow()), "");
+}
+
 struct RandomCase {
   const char* term;
   bool utf8;
