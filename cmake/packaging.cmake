@@ -107,7 +107,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "writes the file back in one step, keeping its mode, owner, group, ACL\n"
     "and extended attributes.\n"
     "\n"
-    "It needs an 80x24 window on any terminal that terminfo describes, shows\n"
+    "It needs an 80x23 window on any terminal that terminfo describes, shows\n"
     "the PC character set on UTF-8 and other locales, takes the keypad and\n"
     "bracketed paste, and works behind tmux and GNU screen.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})

@@ -31,14 +31,14 @@ constexpr const char* kTerms[8] = {"xterm-256color", "xterm",           "screen-
                                    "screen",         "tmux-256color",   "linux",
                                    "vt100",          "no-such-terminal"};
 
-// Window sizes, the screen's own first: 24 rows leave out the bottom rule, smaller ones show the
-// notice in each of its layouts, larger ones blank margins.
+// Window sizes, the screen's own first: 24 rows leave out the bottom rule, 23 the footer too,
+// smaller ones show the notice in each of its layouts, larger ones blank margins.
 struct Size {
   int rows, cols;
 };
-constexpr Size kSizes[] = {{25, 80},  {24, 80},  {24, 100}, {25, 79}, {23, 80}, {26, 81},
-                           {30, 100}, {20, 60},  {1, 1},    {1, 51},  {1, 40},  {6, 20},
-                           {3, 10},   {40, 132}, {24, 81},  {24, 20}, {2, 80},  {25, 10}};
+constexpr Size kSizes[] = {{25, 80}, {24, 80}, {24, 100}, {25, 79}, {23, 80}, {26, 81}, {30, 100},
+                           {20, 60}, {1, 1},   {1, 51},   {1, 40},  {6, 20},  {3, 10},  {40, 132},
+                           {24, 81}, {24, 20}, {2, 80},   {25, 10}, {22, 80}, {23, 100}};
 
 const TerminalCaps& capsFor(const char* term) {
   static std::map<std::string, TerminalCaps> cache;

@@ -17,7 +17,7 @@ constexpr const char* kHelp =
     "\n"
     "Edits the terminal's network-access settings in the file \"config\" in the\n"
     "current directory, in a full-screen form of eleven fields. Start it in the\n"
-    "directory that holds that file; it needs a window of at least 80x24.\n"
+    "directory that holds that file; it needs a window of at least 80x23.\n"
     "\n"
     "Keys in the form:\n"
     "  a character            types over the character under the cursor\n"

@@ -49,8 +49,8 @@ std::string cursorMismatch(const VtermScreen& vt, int row, int col, bool visible
 // The lines of the notice a `rows` x `cols` window must show: the whole sentence where it fits,
 // else split at its sentences, else without its first words, else cut to the window.
 std::vector<std::string_view> noticeLines(int rows, int cols) {
-  constexpr std::string_view kWhole = "Window too small: 80x24 needed. Esc saves and ends.";
-  constexpr std::string_view kShort = "80x24 needed. Esc saves and ends.";
+  constexpr std::string_view kWhole = "Window too small: 80x23 needed. Esc saves and ends.";
+  constexpr std::string_view kShort = "80x23 needed. Esc saves and ends.";
   const std::vector<std::vector<std::string_view>> kChoices = {
       {kWhole},
       {kWhole.substr(0, 31), kWhole.substr(32)},
@@ -104,7 +104,7 @@ ShowRules showRulesFor(const TerminalCaps& caps, bool utf8) {
 
 bool windowShowsScreen(int rows, int cols, const ShowRules& rules) {
   if (rows < 1 || cols < 1) return false;
-  return rules.clipped || (rows >= Screen::kRows - 1 && cols >= Screen::kCols);
+  return rules.clipped || (rows >= Screen::kRows - 2 && cols >= Screen::kCols);
 }
 
 int windowRowOf(int row, int rows) {

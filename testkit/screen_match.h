@@ -25,7 +25,8 @@ ShowRules showRulesFor(const console::TerminalCaps& caps, bool utf8);
 // Whether a `rows` x `cols` window shows the screen (otherwise the small-window notice).
 bool windowShowsScreen(int rows, int cols, const ShowRules& rules);
 // The window row that shows screen row `row` (1..25) in a window of `rows` rows; 0 for none.
-// A 24-row window leaves out row 24 and shows row 25 on its bottom row.
+// A 24-row window leaves out row 24 and shows row 25 on its bottom row; a 23-row one shows rows
+// 1 to 23.
 int windowRowOf(int row, int rows);
 // The window row the cursor shows on when the model has it on screen row `row`.
 int windowCursorRowOf(int row, int rows);

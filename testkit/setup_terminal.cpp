@@ -34,7 +34,7 @@ SetupRunOptions sampleRun() {
 
 bool showsNotice(const VtermScreen& s) {
   for (int r = 1; r <= s.rows(); ++r) {
-    if (s.text(r).find("80x24 needed.") != std::string::npos) return true;
+    if (s.text(r).find("80x23 needed.") != std::string::npos) return true;
   }
   return false;
 }
@@ -123,8 +123,11 @@ bool SetupTerminal::waitCursor(int row, int col, bool visible) {
 bool SetupTerminal::waitForm() {
   return waitFor(
       [](const VtermScreen& s) {
-        return s.cursorVisible() && s.cursorRow() == 3 && s.cursorCol() == 55 &&
-               s.text(std::min(s.rows(), 25), 55, 24) == "Quillorant International" &&
+        // The last thing painted: the footer, or in a 23-row window the last label.
+        const bool lastRow =
+            s.rows() == 23 ? s.text(23, 20, 22) == "Response File Pathname"
+                           : s.text(std::min(s.rows(), 25), 55, 24) == "Quillorant International";
+        return s.cursorVisible() && s.cursorRow() == 3 && s.cursorCol() == 55 && lastRow &&
                s.text(1, 24, 31) == "VORN Tessaline Set Up Procedure";
       },
       "the form with the cursor in field 1");

@@ -62,6 +62,7 @@ int sizeFromEnvironment(const char* name) {
 }  // namespace
 
 TerminalBackend::~TerminalBackend() {
+  screen_ = nullptr;  // the console that owns it may be gone already
   if (started_) stop();
 }
 
@@ -107,6 +108,8 @@ bool TerminalBackend::start(std::string& whyNot) {
 void TerminalBackend::stop() {
   if (!started_) return;
   started_ = false;
+  // A blank end screen becomes the terminal's own blank screen, not one in the PC's black.
+  if (screen_ != nullptr) send(renderer_->blankEndSequence(*screen_));
   // The terminal as it was, keeping what it shows; no bytes once it is gone.
   undoTerminalSteps(UndoWay::kStop, hungUp_);
 }

@@ -26,7 +26,8 @@ class TerminalBackend final : public ConsoleBackend {
   // modes. The first present clears the screen. On failure returns false with a one-line reason;
   // nothing was changed.
   bool start(std::string& whyNot);
-  // Gives the terminal back as it was, keeping what is shown and where the cursor stands.
+  // Gives the terminal back as it was, keeping what is shown and where the cursor stands; a blank
+  // last screen is cleared in the terminal's own colours instead.
   void stop();
 
   KeyString nextKey(const Screen& screen) override;

@@ -186,25 +186,19 @@ std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* 
       {"kDC", scan::kDel},
       {"kPRV", scan::kPgUp},
       {"kNXT", scan::kPgDn},
-      {"kf1", scan::kF1},
-      {"kf2", scan::kF1 + 1},
-      {"kf3", scan::kF1 + 2},
-      {"kf4", scan::kF1 + 3},
-      {"kf5", scan::kF1 + 4},
-      {"kf6", scan::kF1 + 5},
-      {"kf7", scan::kF1 + 6},
-      {"kf8", scan::kF1 + 7},
-      {"kf9", scan::kF1 + 8},
-      {"kf10", scan::kF1 + 9},
-      {"kf11", scan::kF11},
-      {"kf12", scan::kF12},
   };
-  // The keypad's corners and centre, as printed on them. Many entries describe a VT100's keypad
-  // here, where the corners are digit keys in application mode (xterm's ka1 is ESC O w, its
-  // keypad 7): those sequences stay the digits they are.
-  static constexpr Cap kKeypadCorners[] = {
-      {"ka1", scan::kHome}, {"ka3", scan::kPgUp}, {"kb2", scan::kCentre},
-      {"kc1", scan::kEnd},  {"kc3", scan::kPgDn},
+  // Keys that entries also name on the numeric keypad in application mode, whose sequences then
+  // stay the keypad keys they are. The corners and centre, as printed on them: many entries
+  // describe a VT100's keypad here, where the corners are digit keys (xterm's ka1 is ESC O w, its
+  // keypad 7). The function keys: a VT100 has only PF1-PF4, and its entries name keypad 4-8 and
+  // the comma kf5-kf10 (kf5 is ESC O t, keypad 4), so typed digits would arrive as F-keys.
+  static constexpr Cap kMaybeKeypad[] = {
+      {"kf1", scan::kF1},      {"kf2", scan::kF1 + 1}, {"kf3", scan::kF1 + 2},
+      {"kf4", scan::kF1 + 3},  {"kf5", scan::kF1 + 4}, {"kf6", scan::kF1 + 5},
+      {"kf7", scan::kF1 + 6},  {"kf8", scan::kF1 + 7}, {"kf9", scan::kF1 + 8},
+      {"kf10", scan::kF1 + 9}, {"kf11", scan::kF11},   {"kf12", scan::kF12},
+      {"ka1", scan::kHome},    {"ka3", scan::kPgUp},   {"kb2", scan::kCentre},
+      {"kc1", scan::kEnd},     {"kc3", scan::kPgDn},
   };
   std::vector<KeySequence> out;
   auto add = [&](const char* name, KeyString k) {
@@ -213,7 +207,7 @@ std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* 
     out.push_back({s, std::move(k)});
   };
   for (const Cap& c : kCaps) add(c.name, key::extended(c.scan));
-  for (const Cap& c : kKeypadCorners) {
+  for (const Cap& c : kMaybeKeypad) {
     const char* s = validString(lookup(c.name));
     if (s != nullptr && !isKeypadSequence(s)) add(c.name, key::extended(c.scan));
   }

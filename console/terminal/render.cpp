@@ -48,6 +48,22 @@ std::string TerminalRenderer::restoreSequence() const {
   return pen_.restoreSequence() + caps_.cnorm;
 }
 
+std::string TerminalRenderer::blankEndSequence(const Screen& screen) const {
+  const std::uint8_t attr = screen.cell(1, 1).attr;
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      const Cell& cell = screen.cell(r, c);
+      if (cell.attr != attr || !glyphs_[cell.code == 0 ? 32 : cell.code].blank) return {};
+    }
+  }
+  if (caps_.clear.empty()) return {};
+  std::string out = pen_.restoreSequence() + caps_.op + caps_.clear;
+  const int row = cursorRow(screen.cursorRow());
+  const int column = std::min(screen.cursorShownColumn(), shownCols());
+  if (row != 1 || column != 1) out += expandCap(caps_.cup, row - 1, column - 1);
+  return out;
+}
+
 TerminalRenderer::Shown TerminalRenderer::visual(const Cell& cell) const {
   Shown s;
   s.code = cell.code == 0 ? 32 : cell.code;
@@ -64,7 +80,8 @@ bool TerminalRenderer::rowUnchanged(const State& st, const Screen& screen, int r
 }
 
 // A window of 24 rows drops the bottom rule, the row the form can best spare, and keeps the
-// footer on its bottom row.
+// footer on its bottom row. One of 23 shows rows 1 to 23, the fields and their labels, and
+// neither the rule nor the footer.
 int TerminalRenderer::terminalRow(int row) const {
   if (rows_ == kRows - 1) {
     if (row < kRows - 1) return row;
@@ -175,9 +192,9 @@ void TerminalRenderer::showNotice(int rows, int cols, std::string& out) {
   // Whole, then split at its sentences, then shortened; a tiny window gets what fits.
   constexpr std::string_view kLayouts[][2] = {
       {kSmallWindowNotice, {}},
-      {"Window too small: 80x24 needed.", "Esc saves and ends."},
-      {"80x24 needed. Esc saves and ends.", {}},
-      {"80x24 needed.", "Esc saves and ends."},
+      {"Window too small: 80x23 needed.", "Esc saves and ends."},
+      {"80x23 needed. Esc saves and ends.", {}},
+      {"80x23 needed.", "Esc saves and ends."},
   };
   auto fitsIn = [&](const std::string_view(&lines)[2]) {
     int n = lines[1].empty() ? 1 : 2;

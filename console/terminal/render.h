@@ -22,12 +22,13 @@ class TerminalRenderer {
   // Shown instead of the form while the window cannot hold it. The first line that fits the
   // window is used; narrow windows split the text at its sentence.
   static constexpr std::string_view kSmallWindowNotice =
-      "Window too small: 80x24 needed. Esc saves and ends.";
+      "Window too small: 80x23 needed. Esc saves and ends.";
 
-  // Whether a `rows` x `cols` window holds the form: 80 columns and 24 rows at least. With 24
-  // rows the bottom rule (screen row 24) is left out and the footer shows on the bottom row.
+  // Whether a `rows` x `cols` window holds the form: 80 columns and 23 rows at least. With 24
+  // rows the bottom rule (screen row 24) is left out and the footer shows on the bottom row; with
+  // 23 (24 less a multiplexer's status line) rows 1 to 23, every field, show without either.
   static bool fits(int rows, int cols) {
-    return rows >= Screen::kRows - 1 && cols >= Screen::kCols;
+    return rows >= Screen::kRows - 2 && cols >= Screen::kCols;
   }
 
   TerminalRenderer(TerminalCaps caps, bool utf8);
@@ -45,6 +46,11 @@ class TerminalRenderer {
   // The bytes that give the terminal its usual look back: attributes reset, cursor shown. They
   // move nothing, so the terminal keeps what was last shown with the cursor where it stood.
   std::string restoreSequence() const;
+  // For the end of the run, after `screen` was rendered last: when it is blank all over in one
+  // pair of colours (the end screen after a save), the bytes that clear the terminal in its own
+  // colours and put the cursor where the screen has it, so that a light terminal is not left
+  // black. Empty for a screen with anything on it to read (the error screen stays as shown).
+  std::string blankEndSequence(const Screen& screen) const;
 
   const TerminalCaps& caps() const { return caps_; }
 

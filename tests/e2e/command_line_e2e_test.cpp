@@ -91,7 +91,7 @@ void expectAnswer(const std::vector<std::string>& args, const std::string& out) 
   }
   EXPECT_EQ(out.rfind("usage: setup", 0), 0u) << out;
   for (const char* needed :
-       {"\"config\"", "current directory", "80x24", "Esc", "Enter", "Tab", "man setup"}) {
+       {"\"config\"", "current directory", "80x23", "Esc", "Enter", "Tab", "man setup"}) {
     EXPECT_NE(out.find(needed), std::string::npos) << "no " << needed << " in:\n" << out;
   }
 }

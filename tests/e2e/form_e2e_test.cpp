@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "console/cp437.h"
+#include "console/utf8.h"
 #include "testkit/setup_terminal.h"
 
 using namespace testkit;
@@ -279,5 +281,37 @@ TEST(Form, TypedCursorControlsAreRefusedWithTheBell) {
   ASSERT_TRUE(t.waitExit());
   std::vector<std::string> saved = sampleValues();
   saved[0][0] = '9';
+  EXPECT_EQ(t.file(), configBytes(saved));
+}
+
+// The glyphs the form shows for control codes, typed as characters (a UTF-8 ♥ is code 3's
+// glyph), would store control bytes: each gets the bell and changes nothing. Ctrl-C, the key that
+// types code 3, still stores it.
+TEST(Form, TypedGlyphsOfControlCodesAreRefusedWithTheBell) {
+  SetupTerminal t(sampleRun());
+  ASSERT_TRUE(t.startOnForm());
+  const std::string before = t.screen().capture();
+  int bells = 0;
+  for (int code = 1; code < 128; code = code == 31 ? 127 : code + 1) {
+    std::string glyph;
+    console::appendUtf8(glyph, console::cp437ToUnicode(static_cast<std::uint8_t>(code)));
+    ++bells;
+    t.press(
+        glyph, [&](const VtermScreen& s) { return s.bells() == bells; },
+        "the bell for the glyph of " + std::to_string(code));
+  }
+  ASSERT_TRUE(t.waitQuiet());
+  EXPECT_EQ(t.screen().capture(), before) << t.report();
+  t.press(
+      xterm::kCtrlC,
+      [](const VtermScreen& s) { return s.ch(3, 55) == U'\u2665' && s.cursorCol() == 56; },
+      "Ctrl-C typed into field 1");
+  t.press(
+      xterm::kEnter, [](const VtermScreen& s) { return s.cursorRow() == 5; }, "field 2");
+  t.press(xterm::kEsc);
+  ASSERT_TRUE(t.waitExit());
+  EXPECT_EQ(t.bells(), bells);
+  std::vector<std::string> saved = sampleValues();
+  saved[0][0] = '\x03';
   EXPECT_EQ(t.file(), configBytes(saved));
 }

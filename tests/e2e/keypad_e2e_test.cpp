@@ -80,8 +80,9 @@ TEST_P(Keypad, EnterConfirmsAndTheDigitsAndSignsAreTyped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, Keypad,
+                         // vt100 and vt102 name keypad 4-8 and the comma also as kf5-kf10.
                          testing::Values("xterm-256color", "screen-256color", "tmux-256color",
-                                         "linux"),
+                                         "linux", "vt100", "vt102"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            for (char& c : name)

@@ -58,7 +58,8 @@ TEST(Lifecycle, CtrlCIsAnOrdinaryKeyAndEscSavesAndEndsWithTheTerminalRestored) {
   EXPECT_EQ(listDir(t.dir()), std::vector<std::string>{"config"});
 }
 
-TEST(Lifecycle, AGoodSaveLeavesABlankScreenInNormalColoursWithTheCursorHome) {
+// Blank in the terminal's own colours, not the PC's black: a light terminal is left light.
+TEST(Lifecycle, AGoodSaveLeavesABlankScreenInTheTerminalsColoursWithTheCursorHome) {
   SetupTerminal t;  // no config file: thirteen empty lines are written
   ASSERT_TRUE(t.startOnForm());
   t.press(xterm::kEsc);
@@ -73,9 +74,16 @@ TEST(Lifecycle, AGoodSaveLeavesABlankScreenInNormalColoursWithTheCursorHome) {
   for (int row = 1; row <= 25; ++row) {
     EXPECT_TRUE(blankRow(s, row)) << t.report();
     for (int col = 1; col <= 80; ++col) {
-      ASSERT_EQ(pcColours(s.cell(row, col)).bg, 0) << "row " << row << " col " << col;
+      const TermCell& cell = s.cell(row, col);
+      ASSERT_EQ(cell.bg.kind, TermColour::Kind::kDefault) << "row " << row << " col " << col;
+      ASSERT_EQ(cell.fg.kind, TermColour::Kind::kDefault) << "row " << row << " col " << col;
+      ASSERT_FALSE(cell.reverse || cell.bold) << "row " << row << " col " << col;
     }
   }
+  // What the shell writes next comes in the terminal's colours too.
+  t.screen().feed("prompt$ ");
+  EXPECT_EQ(s.cell(1, 1).bg.kind, TermColour::Kind::kDefault);
+  EXPECT_EQ(s.cell(1, 1).fg.kind, TermColour::Kind::kDefault);
   EXPECT_EQ(t.modesChanged(), "");
 }
 

@@ -80,7 +80,15 @@ INSTANTIATE_TEST_SUITE_P(
               "555-\x82T\x82",
               "555-\xc3\xa9T\xc3\xa9",
               62,
-              1}),
+              1},
+        // The glyphs of control codes (a heart is 3, a bullet 7, a left arrow Esc) would store
+        // control bytes: each rings and takes no cell.
+        Paste{"glyphs_of_control_codes",
+              {kStart + "55\xe2\x99\xa5" + "5\xe2\x80\xa2" + "12\xe2\x86\x90" + "34" + kEnd},
+              "5551234",
+              "5551234",
+              62,
+              3}),
     [](const testing::TestParamInfo<Paste>& info) { return std::string(info.param.name); });
 
 // Control characters alone in a paste type nothing and act as nothing: the CR is no Enter, the

@@ -1,6 +1,6 @@
 // The program in windows of other sizes than the screen's 80x25: 24 rows without the bottom
-// rule, the notice in a window too small for the form (Esc still saves), and a line that
-// reports no size at all.
+// rule, 23 without the footer either, the notice in a window too small for the form (Esc still
+// saves), and a line that reports no size at all.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,19 @@ void escSaves(SetupTerminal& t, const std::vector<std::string>& values) {
   EXPECT_EQ(t.file(), configBytes(values));
   EXPECT_EQ(listDir(t.dir()), std::vector<std::string>{"config"});
   EXPECT_EQ(t.modesChanged(), "");
+  // The end screen, whatever the window: blank in the terminal's own colours, the cursor home.
+  const VtermScreen& s = t.screen();
+  for (int r = 1; r <= s.rows(); ++r) {
+    for (int c = 1; c <= s.cols(); ++c) {
+      const TermCell& cell = s.cell(r, c);
+      ASSERT_TRUE(cell.ch == U' ' && cell.bg.kind == TermColour::Kind::kDefault &&
+                  cell.fg.kind == TermColour::Kind::kDefault)
+          << "row " << r << " col " << c << "\n"
+          << t.report();
+    }
+  }
+  EXPECT_EQ(s.cursorRow(), 1);
+  EXPECT_EQ(s.cursorCol(), 1);
 }
 
 }  // namespace
@@ -75,6 +88,46 @@ TEST(WindowSize, At80x24TheFormLeavesOutTheBottomRuleAndShowsTheFooterOnTheLastR
   // The blank end screen, footer row included.
   EXPECT_EQ(t.screen().text(24), std::string(80, ' ')) << t.report();
   EXPECT_EQ(t.screen().text(3), std::string(80, ' '));
+}
+
+// An 80x24 terminal running a multiplexer with a status line: every field, no rule, no footer.
+TEST(WindowSize, At80x23TheFormShowsEveryFieldAndLeavesOutTheBottomRuleAndTheFooter) {
+  SetupTerminal t(sized(23, 80));
+  ASSERT_TRUE(t.startOnForm());
+  const VtermScreen& s = t.screen();
+  EXPECT_FALSE(showsNotice(s));
+  EXPECT_EQ(s.text(1, 24, 31), "VORN Tessaline Set Up Procedure") << t.report();
+  EXPECT_EQ(s.text(2, 22, 1), kRule);
+  EXPECT_EQ(s.text(3, 20, 35), "Primary Telco Number...............");
+  EXPECT_EQ(s.text(18, 2, 18), "Set-Up Parameters ");
+  EXPECT_EQ(s.text(23, 20, 35), "Response File Pathname.............");
+  EXPECT_EQ(s.text(23, 55, 20), "C:\\VORN\\RESPONSE.DAT");
+  const std::string shown = rowsOf(s);
+  EXPECT_EQ(shown.find("[Esc] Menu"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Quillorant"), std::string::npos) << shown;
+
+  // An edit, confirmed, on the first field and on the last, whose band is the bottom row.
+  t.type("9");
+  t.press(
+      xterm::kEnter, [](const VtermScreen& v) { return v.cursorRow() == 5; }, "field 2");
+  t.press(
+      xterm::kUp, [](const VtermScreen& v) { return v.cursorRow() == 3; }, "field 1");
+  t.press(
+      xterm::kUp, [](const VtermScreen& v) { return v.cursorRow() == 23; }, "field 11");
+  EXPECT_EQ(pcColours(s.cell(23, 60)), (PcColours{0, 7})) << "field 11 is edited";
+  t.press(xterm::kDel);
+  t.type("r.dat");
+  t.press(
+      xterm::kEnter, [](const VtermScreen& v) { return v.cursorRow() == 3; }, "field 1");
+  EXPECT_EQ(s.text(23, 55, 25), "R.DAT" + std::string(20, ' '));
+  EXPECT_EQ(t.bells(), 0);
+  auto values = sampleValues();
+  values[0] = "9551234";
+  values[10] = "R.DAT";
+  escSaves(t, values);
+  for (int r = 1; r <= 23; ++r) EXPECT_EQ(t.screen().text(r), std::string(80, ' ')) << r;
+  EXPECT_EQ(t.screen().cursorRow(), 1);
+  EXPECT_EQ(t.screen().cursorCol(), 1);
 }
 
 namespace {
@@ -122,7 +175,7 @@ TEST_P(TooSmall, TheNoticeRefusesKeysWithTheBellAndEscSaves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TooSmall,
-                         testing::Values(SmallWindow{25, 79}, SmallWindow{23, 80},
+                         testing::Values(SmallWindow{25, 79}, SmallWindow{22, 80},
                                          SmallWindow{10, 30}),
                          [](const testing::TestParamInfo<SmallWindow>& info) {
                            return std::to_string(info.param.cols) + "x" +
@@ -193,13 +246,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StartedSmall>& info) { return std::string(info.param.name); });
 
 TEST(WindowSize, TheErrorScreenShowsAsFarAsTheWindowHoldsIt) {
-  for (auto [rows, cols] : {std::pair{24, 80}, std::pair{23, 80}, std::pair{25, 79}}) {
+  for (auto [rows, cols] :
+       {std::pair{24, 80}, std::pair{23, 80}, std::pair{22, 80}, std::pair{25, 79}}) {
     SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
     SetupTerminal t(sized(rows, cols));
     std::filesystem::remove(t.dir() + "/config");
     ASSERT_TRUE(std::filesystem::create_directory(t.dir() + "/config"));
     ASSERT_TRUE(t.start());
-    if (rows >= 24 && cols >= 80) {
+    if (rows >= 23 && cols >= 80) {
       ASSERT_TRUE(t.waitForm());
     } else {
       ASSERT_TRUE(t.waitNotice());
@@ -254,11 +308,13 @@ TEST_P(NoWindowSize, TheSizeComesFromTheEnvironmentThenTheTerminalType) {
   ASSERT_TRUE(t.waitForm());
   ASSERT_TRUE(t.waitQuiet());
   const VtermScreen& s = t.screen();
-  // 25 rows show the bottom rule on row 24; 24 rows the footer there.
+  // 25 rows show the bottom rule on row 24; 24 rows the footer there; 23 rows neither.
   if (p.rows == 25) {
     EXPECT_EQ(s.text(24, 2, 1), kRule) << t.report();
-  } else {
+  } else if (p.rows == 24) {
     EXPECT_EQ(s.text(24, 2, 10), "[Esc] Menu") << t.report();
+  } else {
+    EXPECT_EQ(s.text(23, 20, 35), "Response File Pathname.............") << t.report();
   }
   escSaves(t, sampleValues());
 }
@@ -270,6 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
         UnknownSize{"lines_only", "xterm-256color", {"LINES=25"}, 25, 80, true},
         UnknownSize{"columns_79", "xterm-256color", {"COLUMNS=79"}, 24, 80, false},
         UnknownSize{"lines_20", "xterm-256color", {"LINES=20"}, 24, 80, false},
+        UnknownSize{"lines_23", "xterm-256color", {"LINES=23"}, 23, 80, true},
+        UnknownSize{"lines_22", "xterm-256color", {"LINES=22"}, 23, 80, false},
         UnknownSize{"junk_lines", "xterm-256color", {"LINES=25x"}, 24, 80, true},
         UnknownSize{"xterm_entry_24", "xterm-256color", {}, 24, 80, true},
         UnknownSize{"cons25_entry_25", "cons25-debian", {}, 25, 80, true},

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
+#include <utility>
+
+#include "console/key_codes.h"
 
 using namespace console;
 
@@ -94,6 +98,7 @@ TEST(TerminalCaps, KeyboardModes) {
       {"tmux-256color", "\033[?1h\033=", "\033[?1l\033>", "\033[?2004h", "\033[?2004l"},
       {"screen-256color", "\033[?1h\033=", "\033[?1l\033>", "\033[?2004h", "\033[?2004l"},
       {"vt100", "\033[?1h\033=", "\033[?1l\033>", "\033[?2004h", "\033[?2004l"},
+      {"vt102", "\033[?1h\033=", "\033[?1l\033>", "\033[?2004h", "\033[?2004l"},
       {"linux", "", "", "\033[?2004h", "\033[?2004l"},
       {"vt52", "\033=", "\033>", "", ""},
       {"no-such-terminal-xyz", "\033[?1h\033=", "\033[?1l\033>", "\033[?2004h", "\033[?2004l"},
@@ -109,6 +114,35 @@ TEST(TerminalCaps, KeyboardModes) {
     EXPECT_EQ(caps.pasteOff, c.pasteOff);
     EXPECT_EQ(caps.pasteMarkers.start, "\033[200~");
     EXPECT_EQ(caps.pasteMarkers.end, "\033[201~");
+  }
+}
+
+// The VT100's keypad in application mode through its own entries, which also name keypad 4-8 and
+// the comma as kf5-kf10 and the corners as ka1..kc3: every key is the one printed on it, and
+// PF1-PF4 are F1-F4.
+TEST(TerminalCaps, TheVt100KeypadTypesWhatIsPrintedOnIt) {
+  const std::pair<const char*, KeyString> kKeys[] = {
+      {"\033Op", key::character('0')},           {"\033Oq", key::character('1')},
+      {"\033Or", key::character('2')},           {"\033Os", key::character('3')},
+      {"\033Ot", key::character('4')},           {"\033Ou", key::character('5')},
+      {"\033Ov", key::character('6')},           {"\033Ow", key::character('7')},
+      {"\033Ox", key::character('8')},           {"\033Oy", key::character('9')},
+      {"\033Ol", key::character(',')},           {"\033Om", key::character('-')},
+      {"\033On", key::character('.')},           {"\033OM", key::character(key::kEnter)},
+      {"\033OP", key::extended(key::scan::kF1)}, {"\033OS", key::extended(key::scan::kF1 + 3)},
+  };
+  for (const char* term : {"vt100", "vt102"}) {
+    SCOPED_TRACE(term);
+    TerminalCaps caps;
+    std::string why;
+    ASSERT_TRUE(loadTerminalCaps(term, caps, why)) << why;
+    KeyDecoder decoder(caps.keys, false);
+    for (const auto& [bytes, want] : kKeys) {
+      std::deque<KeyString> out;
+      decoder.feed(bytes, 0, out);
+      ASSERT_EQ(out.size(), 1u) << testing::PrintToString(bytes);
+      EXPECT_EQ(out.front(), want) << testing::PrintToString(bytes);
+    }
   }
 }
 

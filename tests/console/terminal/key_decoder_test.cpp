@@ -444,7 +444,7 @@ TEST(KeyDecoder, ApplicationKeypad) {
   run(decoder, {"several", {{"\x1bOq\x1bOr\x1bOM", 0, {ch('1'), ch('2'), ch(13)}}}});
 }
 
-TEST(KeyDecoder, KeypadCornersThroughTerminfo) {
+TEST(KeyDecoder, KeypadKeysThroughTerminfo) {
   struct Entry {
     const char* name;
     std::map<std::string, const char*> caps;
@@ -476,7 +476,34 @@ TEST(KeyDecoder, KeypadCornersThroughTerminfo) {
         {"\x1bOr", ch('2')},
         {"\x1bOp", ch('0')},
         {"\x1bOn", ch('.')}}},
-      // Corners with sequences of their own act as the keys printed on them.
+      // A VT100 has PF1-PF4 and no other function keys: its entries name keypad 4-8 and the comma
+      // kf5-kf10, and those stay the keypad keys.
+      {"vt100 function keys",
+       {{"kf1", "\x1bOP"},
+        {"kf2", "\x1bOQ"},
+        {"kf3", "\x1bOR"},
+        {"kf4", "\x1bOS"},
+        {"kf5", "\x1bOt"},
+        {"kf6", "\x1bOu"},
+        {"kf7", "\x1bOv"},
+        {"kf8", "\x1bOl"},
+        {"kf9", "\x1bOw"},
+        {"kf10", "\x1bOx"}},
+       {{"\x1bOP", ext(key::scan::kF1)},
+        {"\x1bOS", ext(key::scan::kF1 + 3)},
+        {"\x1bOt", ch('4')},
+        {"\x1bOu", ch('5')},
+        {"\x1bOv", ch('6')},
+        {"\x1bOl", ch(',')},
+        {"\x1bOw", ch('7')},
+        {"\x1bOx", ch('8')},
+        {"\x1bOy", ch('9')}}},
+      // Function keys and corners with sequences of their own act as the keys printed on them.
+      {"own function keys",
+       {{"kf5", "\x1b[015q"}, {"kf10", "\x1b[010q"}, {"kf12", "\x1b[012q"}},
+       {{"\x1b[015q", ext(key::scan::kF1 + 4)},
+        {"\x1b[010q", ext(key::scan::kF1 + 9)},
+        {"\x1b[012q", ext(key::scan::kF12)}}},
       {"own sequences",
        {{"ka1", "\x1b[112q"},
         {"ka3", "\x1b[121q"},

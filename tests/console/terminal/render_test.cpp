@@ -1,6 +1,8 @@
 // The renderer's output read by a terminal emulator: whatever changes are presented, the
 // emulator ends up showing the screen model, cell for cell.
 
+#include "console/terminal/render.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "console/terminal/render.h"
 #include "testkit/screen_match.h"
 #include "testkit/vterm_screen.h"
 
@@ -244,14 +245,14 @@ struct NoticeCase {
 
 TEST(TerminalRender, TheNoticeSaysWhatIsNeededAndHowToLeaveAsFarAsTheWindowHoldsIt) {
   const NoticeCase kCases[] = {
-      {23, 80, {"Window too small: 80x24 needed. Esc saves and ends."}},
-      {25, 79, {"Window too small: 80x24 needed. Esc saves and ends."}},
-      {1, 51, {"Window too small: 80x24 needed. Esc saves and ends."}},
-      {10, 40, {"Window too small: 80x24 needed.", "Esc saves and ends."}},
-      {1, 40, {"80x24 needed. Esc saves and ends."}},
-      {6, 20, {"80x24 needed.", "Esc saves and ends."}},
-      {3, 10, {"80x24 need", "Esc saves "}},
-      {1, 5, {"80x24"}},
+      {22, 80, {"Window too small: 80x23 needed. Esc saves and ends."}},
+      {25, 79, {"Window too small: 80x23 needed. Esc saves and ends."}},
+      {1, 51, {"Window too small: 80x23 needed. Esc saves and ends."}},
+      {10, 40, {"Window too small: 80x23 needed.", "Esc saves and ends."}},
+      {1, 40, {"80x23 needed. Esc saves and ends."}},
+      {6, 20, {"80x23 needed.", "Esc saves and ends."}},
+      {3, 10, {"80x23 need", "Esc saves "}},
+      {1, 5, {"80x23"}},
   };
   for (const NoticeCase& c : kCases) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
@@ -312,26 +313,52 @@ TEST(TerminalRender, A24RowWindowLeavesOutTheBottomRuleAndShowsTheFooterOnItsLas
   EXPECT_EQ(rig.vt.cursorCol(), 3);
 }
 
-TEST(TerminalRender, GoingBetween24And25RowsRepaintsTheWholeWindowInItsLayout) {
+// 24 rows less a multiplexer's status line: every field's row, and neither the bottom rule nor
+// the footer.
+TEST(TerminalRender, A23RowWindowShowsRowsOneTo23AndLeavesOutTheRuleAndTheFooter) {
+  Rig rig(capsFor("xterm-256color"), true, 23, 80);
+  Screen s = everyRow();
+  rig.show(s);
+  expectShows(rig, s, true, Colours::kFull, "23 rows");
+  EXPECT_EQ(rig.vt.text(1, 24, 16), "Set Up Procedure");
+  EXPECT_EQ(rig.vt.text(23, 2, 6), "row 23") << rig.vt.dump();
+  // Rows 24 and 25 change on the screen: nothing to show.
+  writeAt(s, 24, 10, "hidden", 7, 0);
+  writeAt(s, 25, 2, "[Esc] Done", 15, 0);
+  s.placeCursor(3, 55);
+  EXPECT_TRUE(rig.show(s).empty());
+  // A cursor below the window shows on its bottom row.
+  s.placeCursor(24, 1);
+  rig.show(s);
+  EXPECT_EQ(rig.vt.cursorRow(), 23);
+  EXPECT_EQ(rig.vt.cursorCol(), 1);
+  expectShows(rig, s, true, Colours::kFull, "cursor on row 24");
+}
+
+TEST(TerminalRender, GoingBetween23To25RowsRepaintsTheWholeWindowInItsLayout) {
   Screen s = everyRow();
   for (bool invalidated : {true, false}) {
     SCOPED_TRACE(invalidated ? "invalidated" : "only the size changes");
     Rig rig(capsFor("xterm-256color"), true, 25, 80);
     rig.show(s);
-    for (int rows : {24, 25, 24}) {
+    for (int rows : {24, 25, 23, 24, 23, 25}) {
       rig.vt.resize(rows, 80);
       rig.vt.feed("\x1b[m\x1b[H\x1b[2J");  // whatever the emulator kept after the resize
       if (invalidated) rig.renderer.invalidate();
       rig.show(s);
       expectShows(rig, s, true, Colours::kFull, std::to_string(rows) + " rows");
-      EXPECT_EQ(rig.vt.text(rows, 55, 24), "Quillorant International");
+      if (rows == 23) {
+        EXPECT_EQ(rig.vt.text(23, 2, 6), "row 23");
+      } else {
+        EXPECT_EQ(rig.vt.text(rows, 55, 24), "Quillorant International");
+      }
     }
   }
 }
 
 TEST(TerminalRender, AClippedWindowShowsWhatItHoldsOfTheScreen) {
   Screen s = everyRow();
-  for (auto [rows, cols] : {std::pair{23, 80}, std::pair{25, 79}, std::pair{24, 60}}) {
+  for (auto [rows, cols] : {std::pair{22, 80}, std::pair{25, 79}, std::pair{24, 60}}) {
     SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
     Rig rig(capsFor("xterm-256color"), true, rows, cols);
     rig.clip(true);
@@ -339,8 +366,56 @@ TEST(TerminalRender, AClippedWindowShowsWhatItHoldsOfTheScreen) {
     expectShows(rig, s, true, Colours::kFull, "clipped");
     rig.clip(false);
     rig.show(s);
-    EXPECT_NE(rig.vt.text((rows + 1) / 2).find("80x24"), std::string::npos) << rig.vt.dump();
+    EXPECT_NE(rig.vt.text((rows + 1) / 2).find("80x23"), std::string::npos) << rig.vt.dump();
   }
+}
+
+// The end of a run: a blank last screen is cleared in the terminal's own colours with the cursor
+// where the screen has it; a screen with text on it (the error screen) stays as it is shown.
+TEST(TerminalRender, ABlankEndScreenIsLeftInTheTerminalsOwnColours) {
+  for (const char* term : {"xterm-256color", "linux", "vt100", "no-such-terminal"}) {
+    SCOPED_TRACE(term);
+    for (auto [rows, cols] : {std::pair{25, 80}, std::pair{23, 80}, std::pair{30, 100}}) {
+      SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+      Rig rig(capsFor(term), true, rows, cols);
+      rig.show(everyRow());
+      Screen blank;
+      blank.setColours(7, 0);
+      blank.clear();
+      rig.show(blank);
+      const std::string end = rig.renderer.blankEndSequence(blank);
+      ASSERT_FALSE(end.empty());
+      rig.vt.feed(end);
+      for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+          const TermCell& cell = rig.vt.cell(r, c);
+          ASSERT_TRUE(cell.ch == U' ' && cell.bg.kind == TermColour::Kind::kDefault &&
+                      cell.fg.kind == TermColour::Kind::kDefault && !cell.reverse && !cell.bold)
+              << "row " << r << " col " << c << "\n"
+              << rig.vt.dump();
+        }
+      }
+      EXPECT_EQ(rig.vt.cursorRow(), 1);
+      EXPECT_EQ(rig.vt.cursorCol(), 1);
+      // The cursor stays where the screen has it.
+      blank.placeCursor(20, 5);
+      rig.vt.feed(rig.renderer.blankEndSequence(blank));
+      EXPECT_EQ(rig.vt.cursorRow(), std::min(20, rows));
+      EXPECT_EQ(rig.vt.cursorCol(), 5);
+    }
+  }
+  // Text anywhere, or blanks in more than one pair of colours: nothing.
+  Screen error;
+  error.setColours(0, 7);
+  error.clear();
+  writeAt(error, 10, 27, "Cannot Access CONFIG File.", 0, 7);
+  Rig rig(capsFor("xterm-256color"), true);
+  EXPECT_EQ(rig.renderer.blankEndSequence(error), "");
+  Screen banded;
+  banded.clear();
+  writeAt(banded, 3, 55, std::string(25, ' '), 0, 7);
+  EXPECT_EQ(rig.renderer.blankEndSequence(banded), "");
+  EXPECT_EQ(rig.renderer.blankEndSequence(everyRow()), "");
 }
 
 struct RandomCase {
@@ -407,6 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
         RandomCase{"xterm-256color", true, 24, 100}, RandomCase{"xterm", false, 25, 80},
         RandomCase{"screen-256color", true, 24, 80}, RandomCase{"screen-256color", true, 30, 100},
         RandomCase{"vt100", false, 24, 80}, RandomCase{"screen-256color", true, 25, 80},
+        RandomCase{"tmux-256color", true, 23, 80}, RandomCase{"vt100", false, 23, 80},
         RandomCase{"linux", true, 25, 80}, RandomCase{"vt100", false, 25, 80},
         RandomCase{"no-such-terminal", true, 25, 80}),
     [](const auto& info) {
