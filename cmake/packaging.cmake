@@ -138,7 +138,7 @@ if(SETUP_TESTS)
                    -DCXX=${CMAKE_CXX_COMPILER} -DGENERATOR=${CMAKE_GENERATOR}
                    -DVERSION=${PROJECT_VERSION}
                    -P ${PROJECT_SOURCE_DIR}/cmake/check_without_googletest.cmake)
-  set_tests_properties(configure_without_googletest PROPERTIES TIMEOUT 600)
+  set_tests_properties(configure_without_googletest PROPERTIES TIMEOUT 600 LABELS slow)
 
   # The package of the default, dynamic build: lintian, the installed program once in a
   # pseudo-terminal, the hardening of the binary. Skipped where dpkg-dev, lintian or python3 is
@@ -147,6 +147,7 @@ if(SETUP_TESTS)
     add_test(NAME deb_package
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/deb_smoke.sh ${CMAKE_BINARY_DIR}
                      ${PROJECT_VERSION})
-    set_tests_properties(deb_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS package)
+    set_tests_properties(deb_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+                                                LABELS "package;slow")
   endif()
 endif()

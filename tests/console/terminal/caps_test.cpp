@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using namespace console;
@@ -34,6 +35,11 @@ struct KnownTerminal {
   int colors;
   bool hasAcs;
 };
+
+// Named in test output by its terminal type, not by its bytes.
+void PrintTo(const KnownTerminal& t, std::ostream* os) {
+  *os << t.term;
+}
 
 class KnownTerminals : public testing::TestWithParam<KnownTerminal> {};
 
