@@ -88,6 +88,20 @@ install(CODE [[
   endif()
 ]])
 install(TARGETS setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped program also loses the compiler's version notes (.comment), as Debian's own
+# packages do.
+install(CODE "set(SETUP_OBJCOPY \"${CMAKE_OBJCOPY}\")
+              set(SETUP_BINDIR \"${CMAKE_INSTALL_BINDIR}\")")
+install(CODE [[
+  if(CMAKE_INSTALL_DO_STRIP AND SETUP_OBJCOPY)
+    execute_process(COMMAND ${SETUP_OBJCOPY} --remove-section=.comment
+                            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${SETUP_BINDIR}/setup"
+                    RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "objcopy could not remove the .comment section of setup")
+    endif()
+  endif()
+]])
 install(FILES ${SETUP_MANPAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${SETUP_DEBIAN_DIR}/changelog.gz ${SETUP_DEBIAN_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${SETUP_PACKAGE_NAME})
@@ -117,6 +131,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_multi_arch.cmake)
 include(CPack)
 
 if(SETUP_TESTS)
