@@ -145,8 +145,8 @@ class Answer {
   void take(KeyString k) {
     for (char& c : k)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    const Field& spec = field(field_);
-    const int first = kFieldColumn, last = kFieldColumn + spec.width - 1;
+    const Field& here = field(field_);
+    const int first = kFieldColumn, last = kFieldColumn + here.width - 1;
     std::string& cells = band(field_);
     // The column sampled for this key; standing one past the field, the cursor is pulled back
     // onto its last cell, where it stays unless the key moves it.
@@ -163,10 +163,10 @@ class Answer {
     } else if (k == key::extended(key::scan::kLeft)) {
       if (p > first) p_ = p - 1;
     } else if (k == key::extended(key::scan::kRight)) {
-      if (p < first + spec.width) p_ = p + 1;
+      if (p < first + here.width) p_ = p + 1;
     } else if (k == key::character(key::kBackspace)) {
       if (p > first) {
-        const auto d = static_cast<std::size_t>(std::min(p - first - 1, spec.width - 1));
+        const auto d = static_cast<std::size_t>(std::min(p - first - 1, here.width - 1));
         cells = cells.substr(0, d) + cells.substr(d + 1) + ' ';
         p_ = p - 1;
         changed_ = true;
@@ -176,7 +176,7 @@ class Answer {
     } else if (k == key::extended(key::scan::kEnd)) {
       p_ = last;
     } else if (k == key::extended(key::scan::kDel)) {
-      cells.assign(static_cast<std::size_t>(spec.width), ' ');
+      cells.assign(static_cast<std::size_t>(here.width), ' ');
       p_ = first;
       changed_ = true;
     } else if (key::isPaste(k)) {
@@ -192,9 +192,9 @@ class Answer {
   // What the screen must show before the editor takes its next key. Checking code is no code
   // under test: without coverage it costs less and gives the fuzzer nothing to chase.
   __attribute__((no_sanitize("coverage"))) void check(const Screen& s) {
-    const Field& spec = field(field_);
-    if (s.cursorRow() != spec.row ||
-        s.cursorShownColumn() != std::min(p_, kFieldColumn + spec.width - 1) ||
+    const Field& here = field(field_);
+    if (s.cursorRow() != here.row ||
+        s.cursorShownColumn() != std::min(p_, kFieldColumn + here.width - 1) ||
         !s.cursorVisible()) {
       fail("cursor at " + std::to_string(s.cursorRow()) + "," +
            std::to_string(s.cursorShownColumn()) + ", field " + std::to_string(field_) +
