@@ -44,14 +44,20 @@ echo "built $(basename "$deb")"
 [[ $(basename "$deb") == vorn-setup_${version}_*.deb ]] || fail "not the version $version"
 
 echo "== lintian -I -E --pedantic"
-# Every tag fails, down to the informational, experimental and pedantic ones; "running with root
-# privileges" is lintian's own remark when CI runs as root, no tag.
+# The package of an optimised build: every tag fails, down to the informational, experimental and
+# pedantic ones. A debugging or sanitizer build is no package to ship (unoptimised, it uses no
+# fortified functions, which lintian notes): there only errors and warnings fail. "running with
+# root privileges" is lintian's own remark when CI runs as root, no tag.
+fail_on=error,warning,info,pedantic
+grep -Eq '^CMAKE_BUILD_TYPE:[A-Z]+=(Release|MinSizeRel)$' "$build/CMakeCache.txt" ||
+  fail_on=error,warning
 status=0
-lintian -I -E --pedantic --fail-on error,warning,info,pedantic "$deb" >"$scratch/lintian.log" 2>&1 ||
-  status=$?
+lintian -I -E --pedantic --fail-on "$fail_on" "$deb" >"$scratch/lintian.log" 2>&1 || status=$?
 tags=$(grep -v 'running with root privileges' "$scratch/lintian.log" || true)
 [[ -n $tags ]] && echo "$tags"
-((status == 0)) && [[ -z $tags ]] || fail "lintian reports tags"
+if ((status != 0)) || { [[ $fail_on == *info* && -n $tags ]]; }; then
+  fail "lintian reports tags (failing on $fail_on)"
+fi
 
 echo "== metadata and files"
 field() { dpkg-deb -f "$deb" "$1"; }
