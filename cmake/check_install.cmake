@@ -2,6 +2,7 @@
 # Installs the build into a scratch prefix and checks that the program, its manual page and the
 # package's documents land where `man`, the shell and dpkg look for them, and that the installed
 # program is stripped.
+cmake_minimum_required(VERSION 3.21)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -25,6 +26,9 @@ if(cache MATCHES "CMAKE_BUILD_TYPE:[A-Z]+=(Release|MinSizeRel)\n")
                   RESULT_VARIABLE rc)
   if(rc EQUAL 0 AND sections MATCHES "\\.symtab")
     message(FATAL_ERROR "bin/setup is installed with its symbol table: not stripped")
+  endif()
+  if(rc EQUAL 0 AND sections MATCHES "\\.comment")
+    message(FATAL_ERROR "bin/setup is installed with the compiler's .comment section")
   endif()
 endif()
 file(REMOVE_RECURSE ${PREFIX})

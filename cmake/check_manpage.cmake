@@ -3,6 +3,7 @@
 # and in the C locale) or mandoc -Tlint gives for the page, on a missing section, and on a
 # header without this version or an ISO date. Says "manual page not checked" (the test is then
 # skipped) when groff is not installed.
+cmake_minimum_required(VERSION 3.21)
 find_program(GROFF groff)
 if(NOT GROFF)
   message("groff not found (Debian package groff-base): manual page not checked")

@@ -3,6 +3,7 @@
 # Configures the project as on a machine without GoogleTest, then builds and runs the program
 # alone, as the README's first command does: the configure must succeed and say why the tests
 # are missing, and the program must build without them.
+cmake_minimum_required(VERSION 3.21)
 file(REMOVE_RECURSE ${BUILD_DIR})
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G ${GENERATOR}

@@ -88,6 +88,20 @@ install(CODE [[
   endif()
 ]])
 install(TARGETS setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped program also loses the compiler's version notes (.comment), as Debian's own
+# packages do.
+install(CODE "set(SETUP_OBJCOPY \"${CMAKE_OBJCOPY}\")
+              set(SETUP_BINDIR \"${CMAKE_INSTALL_BINDIR}\")")
+install(CODE [[
+  if(CMAKE_INSTALL_DO_STRIP AND SETUP_OBJCOPY)
+    execute_process(COMMAND ${SETUP_OBJCOPY} --remove-section=.comment
+                            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${SETUP_BINDIR}/setup"
+                    RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "objcopy could not remove the .comment section of setup")
+    endif()
+  endif()
+]])
 install(FILES ${SETUP_MANPAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${SETUP_DEBIAN_DIR}/changelog.gz ${SETUP_DEBIAN_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${SETUP_PACKAGE_NAME})
@@ -117,6 +131,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_multi_arch.cmake)
 include(CPack)
 
 if(SETUP_TESTS)
@@ -138,7 +153,7 @@ if(SETUP_TESTS)
                    -DCXX=${CMAKE_CXX_COMPILER} -DGENERATOR=${CMAKE_GENERATOR}
                    -DVERSION=${PROJECT_VERSION}
                    -P ${PROJECT_SOURCE_DIR}/cmake/check_without_googletest.cmake)
-  set_tests_properties(configure_without_googletest PROPERTIES TIMEOUT 600)
+  set_tests_properties(configure_without_googletest PROPERTIES TIMEOUT 600 LABELS slow)
 
   # The package of the default, dynamic build: lintian, the installed program once in a
   # pseudo-terminal, the hardening of the binary. Skipped where dpkg-dev, lintian or python3 is
@@ -147,6 +162,7 @@ if(SETUP_TESTS)
     add_test(NAME deb_package
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/deb_smoke.sh ${CMAKE_BINARY_DIR}
                      ${PROJECT_VERSION})
-    set_tests_properties(deb_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS package)
+    set_tests_properties(deb_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+                                                LABELS "package;slow")
   endif()
 endif()

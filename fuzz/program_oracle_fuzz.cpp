@@ -1,15 +1,17 @@
 // The whole program from an arbitrary starting file and key script, against an answer worked out
 // here from the key script alone: the loaded values come from the reading rules
-// (config_model.h), every key is followed through the field editor's and the field loop's rules,
-// and before every key the screen must show the form's labels and texts as painted, each band as
-// the rules have left it and the cursor where they put it; at the end the saved file must hold
-// exactly the loaded values with the values stored by the visits put in.
+// (config_model.h), every key is followed through the field editor's and the field loop's rules
+// with this file's own copy of the form's fields, and before every key the screen must show the
+// form's labels and texts as painted, each band as the rules have left it and the cursor where
+// they put it; at the end the saved file must hold exactly the loaded values with the values
+// stored by the visits put in, or, where "config" is a directory, the screen must say the save
+// failed. Whenever the screen is shown or the bell rings, the cursor stands on the screen.
 //
-// Input: the first byte picks whether "config" exists; the second is the length n of the file's
-// description (model::decodeFile), which follows; the rest is the key script, one key per byte,
-// NUL taking the next byte as its scan code (the paste marker then a length byte and the pasted
-// codes) and 0xFF making the next key arrive with the one before it (typed while that one was
-// handled, so the editor drops it).
+// Input: the first byte picks whether "config" exists (low bit clear), or is a directory (low two
+// bits 3); the second is the length n of the file's description (model::decodeFile), which
+// follows; the rest is the key script, one key per byte, NUL taking the next byte as its scan
+// code (the paste marker then a length byte and the pasted codes) and 0xFF making the next key
+// arrive with the one before it (typed while that one was handled, so the editor drops it).
 
 #include <algorithm>
 #include <array>
@@ -32,13 +34,14 @@
 #include "fuzz/config_model.h"
 #include "fuzz/key_script.h"
 #include "fuzz/scratch_dir.h"
-#include "setup/field_loop.h"
-#include "setup/field_table.h"
+#include "setup/config_record.h"
 #include "setup/program.h"
 #include "testkit/scripted_backend.h"
 
 using namespace console;
-using namespace setup;
+using setup::ConfigRecord;
+using setup::RunEnd;
+using setup::runSetup;
 using namespace testkit;
 
 namespace {
@@ -46,6 +49,38 @@ namespace {
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "property violated: %s\n", what.c_str());
   std::abort();
+}
+
+// The form's fields as the program must show and check them, kept here apart from the program's
+// own table: field n edits line n of the file.
+enum class Check { None, AtLeast7, PortNumber, ModemSpeed, AudioSwitch, YesNo, AtLeast12 };
+
+struct Field {
+  std::string_view label;
+  int row;
+  int width;
+  Check check;
+};
+
+constexpr int kFieldCount = 11;
+constexpr int kLabelColumn = 20;
+constexpr int kFieldColumn = 55;
+constexpr std::array<Field, kFieldCount> kForm = {{
+    {"Primary Telco Number...............", 3, 25, Check::AtLeast7},
+    {"Secondary Telco Number.............", 5, 25, Check::None},
+    {"Tertiary Telco Number..............", 7, 25, Check::None},
+    {"Modem Port (1 or 2)................", 9, 1, Check::PortNumber},
+    {"Modem Speed (300 or 2400) baud.....", 11, 4, Check::ModemSpeed},
+    {"Audio Monitor (Y/N)................", 13, 1, Check::AudioSwitch},
+    {"Video Call Progress Monitor (Y/N)..", 15, 1, Check::YesNo},
+    {"Terminal ID........................", 17, 15, Check::AtLeast12},
+    {"Display Transactions (Y/N).........", 19, 1, Check::YesNo},
+    {"Inquiry File Pathname..............", 21, 25, Check::None},
+    {"Response File Pathname.............", 23, 25, Check::None},
+}};
+
+const Field& field(int n) {
+  return kForm[static_cast<std::size_t>(n - 1)];
 }
 
 // Codes the console acts on instead of storing them in a cell.
@@ -64,35 +99,35 @@ std::string shownPart(const std::string& value, int width) {
   return value.substr(0, static_cast<std::size_t>(width));
 }
 
-// The value field `field` stores for `text` left forward, or nothing when its check fails.
-std::optional<std::string> checked(int field, const std::string& text) {
+// The value field `n` stores for `text` left forward, or nothing when its check fails.
+std::optional<std::string> checked(int n, const std::string& text) {
   auto oneOf = [&](std::initializer_list<std::string_view> allowed) -> std::optional<std::string> {
     for (std::string_view a : allowed)
       if (text == a) return text;
     return std::nullopt;
   };
-  switch (field) {
-    case 1:
+  switch (field(n).check) {
+    case Check::AtLeast7:
       return text.size() >= 7 ? std::optional(text) : std::nullopt;
-    case 4:
+    case Check::PortNumber:
       return oneOf({"1", "2"});
-    case 5: {
+    case Check::ModemSpeed: {
       const std::size_t first = text.find_first_not_of(' ');
       const std::string trimmed =
           first == std::string::npos ? "" : withoutTrailingBlanks(text.substr(first));
       if (trimmed == "300" || trimmed == "1200" || trimmed == "2400") return trimmed;
       return std::nullopt;
     }
-    case 6:
+    case Check::AudioSwitch:
       return oneOf({"N", "Y", "T"});
-    case 7:
-    case 9:
+    case Check::YesNo:
       return oneOf({"N", "Y"});
-    case 8:
+    case Check::AtLeast12:
       return text.size() >= 12 ? std::optional(text) : std::nullopt;
-    default:
-      return text;
+    case Check::None:
+      break;
   }
+  return text;
 }
 
 // The run as the rules give it, key by key.
@@ -110,8 +145,8 @@ class Answer {
   void take(KeyString k) {
     for (char& c : k)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    const FieldSpec& spec = fieldSpec(field_);
-    const int first = kFieldColumn, last = kFieldColumn + spec.width - 1;
+    const Field& here = field(field_);
+    const int first = kFieldColumn, last = kFieldColumn + here.width - 1;
     std::string& cells = band(field_);
     // The column sampled for this key; standing one past the field, the cursor is pulled back
     // onto its last cell, where it stays unless the key moves it.
@@ -128,10 +163,10 @@ class Answer {
     } else if (k == key::extended(key::scan::kLeft)) {
       if (p > first) p_ = p - 1;
     } else if (k == key::extended(key::scan::kRight)) {
-      if (p < first + spec.width) p_ = p + 1;
+      if (p < first + here.width) p_ = p + 1;
     } else if (k == key::character(key::kBackspace)) {
       if (p > first) {
-        const auto d = static_cast<std::size_t>(std::min(p - first - 1, spec.width - 1));
+        const auto d = static_cast<std::size_t>(std::min(p - first - 1, here.width - 1));
         cells = cells.substr(0, d) + cells.substr(d + 1) + ' ';
         p_ = p - 1;
         changed_ = true;
@@ -141,7 +176,7 @@ class Answer {
     } else if (k == key::extended(key::scan::kEnd)) {
       p_ = last;
     } else if (k == key::extended(key::scan::kDel)) {
-      cells.assign(static_cast<std::size_t>(spec.width), ' ');
+      cells.assign(static_cast<std::size_t>(here.width), ' ');
       p_ = first;
       changed_ = true;
     } else if (key::isPaste(k)) {
@@ -157,9 +192,9 @@ class Answer {
   // What the screen must show before the editor takes its next key. Checking code is no code
   // under test: without coverage it costs less and gives the fuzzer nothing to chase.
   __attribute__((no_sanitize("coverage"))) void check(const Screen& s) {
-    const FieldSpec& spec = fieldSpec(field_);
-    if (s.cursorRow() != spec.row ||
-        s.cursorShownColumn() != std::min(p_, kFieldColumn + spec.width - 1) ||
+    const Field& here = field(field_);
+    if (s.cursorRow() != here.row ||
+        s.cursorShownColumn() != std::min(p_, kFieldColumn + here.width - 1) ||
         !s.cursorVisible()) {
       fail("cursor at " + std::to_string(s.cursorRow()) + "," +
            std::to_string(s.cursorShownColumn()) + ", field " + std::to_string(field_) +
@@ -167,8 +202,8 @@ class Answer {
     }
     for (int f = 1; f <= kFieldCount; ++f) {
       const std::uint8_t attr = f == field_ ? 0x70 : 0x07;
-      const Cell* row = &s.cell(fieldSpec(f).row, kFieldColumn);
-      for (int i = 0; i < fieldSpec(f).width; ++i) {
+      const Cell* row = &s.cell(field(f).row, kFieldColumn);
+      for (int i = 0; i < field(f).width; ++i) {
         const Cell& cell = row[i];
         const auto want = static_cast<unsigned char>(band(f)[static_cast<std::size_t>(i)]);
         // A cell never written reads as a blank.
@@ -182,7 +217,7 @@ class Answer {
     const Cells outside = withoutBands(s);
     if (!form_) {
       // The form as first painted: the labels must stand where they belong.
-      for (const FieldSpec& f : kFields) {
+      for (const Field& f : kForm) {
         for (std::size_t i = 0; i < f.label.size(); ++i) {
           if (s.readCell(f.row, kLabelColumn + static_cast<int>(i)) !=
               static_cast<unsigned char>(f.label[i]))
@@ -205,8 +240,8 @@ class Answer {
   const std::string& band(int f) const { return bands_[static_cast<std::size_t>(f - 1)]; }
 
   std::string paddedShown(int f) const {
-    std::string shown = shownPart(record_.line(fieldSpec(f).line), fieldSpec(f).width);
-    shown.resize(static_cast<std::size_t>(fieldSpec(f).width), ' ');
+    std::string shown = shownPart(record_.line(f), field(f).width);
+    shown.resize(static_cast<std::size_t>(field(f).width), ' ');
     return shown;
   }
 
@@ -217,7 +252,7 @@ class Answer {
     Cells cells;
     // The screen keeps its cells row after row.
     std::memcpy(cells.data(), &s.cell(1, 1), sizeof cells);
-    for (const FieldSpec& f : kFields) {
+    for (const Field& f : kForm) {
       const auto at = static_cast<std::size_t>((f.row - 1) * Screen::kCols + kFieldColumn - 1);
       std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(at), f.width, Cell{});
     }
@@ -233,7 +268,7 @@ class Answer {
   // A paste types its characters from the sampled column on, as far as the band reaches; control
   // codes and NUL (a character the PC set lacks) take no cell.
   void typePasted(std::string_view codes, int p) {
-    const int first = kFieldColumn, end = kFieldColumn + fieldSpec(field_).width;
+    const int first = kFieldColumn, end = kFieldColumn + field(field_).width;
     int column = p;
     for (char c : codes) {
       const auto code = static_cast<unsigned char>(c);
@@ -255,12 +290,12 @@ class Answer {
   // Enter, Tab or Down: the band's text read back is checked and stored, but a value the band
   // could not show whole is kept whole by a visit that changed nothing.
   void leaveForward() {
-    const std::string value = record_.line(fieldSpec(field_).line);
+    const std::string value = record_.line(field_);
     const std::string text = withoutTrailingBlanks(band(field_));
-    const bool shownWhole = shownPart(value, fieldSpec(field_).width) == value;
+    const bool shownWhole = shownPart(value, field(field_).width) == value;
     const std::string candidate = !changed_ && !shownWhole ? withoutTrailingBlanks(value) : text;
     if (std::optional<std::string> stored = checked(field_, candidate)) {
-      record_.line(fieldSpec(field_).line) = std::move(*stored);
+      record_.line(field_) = std::move(*stored);
       field_ = field_ == kFieldCount ? 1 : field_ + 1;
     }
     startVisit();
@@ -292,8 +327,15 @@ class CheckingBackend final : public ConsoleBackend {
     return k;
   }
   void dropWaitingKeys() override { script_.dropWaitingKeys(); }
-  void present(const Screen&) override {}
-  void bell(const Screen&) override {}
+  void present(const Screen& screen) override { checkCursor(screen); }
+  void bell(const Screen& screen) override { checkCursor(screen); }
+
+  __attribute__((no_sanitize("coverage"))) static void checkCursor(const Screen& s) {
+    if (s.cursorRow() < 1 || s.cursorRow() > Screen::kRows || s.cursorShownColumn() < 1 ||
+        s.cursorShownColumn() > Screen::kCols || s.cursorColumn() < 1 ||
+        s.cursorColumn() > Screen::kCols)
+      fail("cursor off the screen");
+  }
 
  private:
   ScriptedBackend& script_;
@@ -305,10 +347,29 @@ std::string readFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The error screen of a failed save: blank in the editor's colours but for the message.
+__attribute__((no_sanitize("coverage"))) void checkSaveFailedScreen(const Screen& s) {
+  constexpr std::string_view kMessage = "Cannot Access CONFIG File.";
+  constexpr int kMessageRow = 10, kMessageColumn = 27;
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      const int i = c - kMessageColumn;
+      const bool inMessage = r == kMessageRow && i >= 0 && i < static_cast<int>(kMessage.size());
+      const auto want =
+          static_cast<unsigned char>(inMessage ? kMessage[static_cast<std::size_t>(i)] : ' ');
+      const Cell& cell = s.cell(r, c);
+      if ((cell.code == 0 ? 32 : cell.code) != want || cell.attr != 0x70)
+        fail("error screen wrong at row " + std::to_string(r) + ", column " + std::to_string(c));
+    }
+  }
+  if (s.cursorRow() != 20 || s.cursorShownColumn() != 1) fail("error screen: cursor not at 20,1");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
+  const bool directory = (data[0] & 3) == 3;
   const bool haveFile = (data[0] & 1) == 0;
   const std::size_t described = std::min<std::size_t>(data[1], size - 2);
   const model::FileData file =
@@ -318,7 +379,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string config = dir + "/config";
   std::error_code ec;
   std::filesystem::remove_all(config, ec);
+  if (directory) std::filesystem::create_directory(config, ec);
   if (haveFile) model::writeFile(config, file);
+  // A directory named "config" loads as a file that cannot be opened.
   const ConfigRecord loaded = haveFile ? model::load(file) : ConfigRecord{};
 
   Answer answer(loaded);
@@ -326,18 +389,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   addKeyScript(script, data + 2 + described, size - 2 - described);
   CheckingBackend backend(script, answer);
   TextConsole console(backend);
-  SetupState state;
-  if (runSetup(console, dir, state) != RunEnd::Saved) fail("the run did not end with a save");
+  const RunEnd end = runSetup(console, dir);
   if (!answer.ended()) fail("the run ended before Esc");
+  if (directory) {
+    if (end != RunEnd::SaveFailed) fail("a save over a directory did not fail");
+    checkSaveFailedScreen(console.screen());
+    return 0;
+  }
+  if (end != RunEnd::Saved) fail("the run did not end with a save");
 
   std::string expected;
   for (int n = 1; n <= ConfigRecord::kLineCount; ++n) expected += answer.record().line(n) + "\r\n";
   const std::string saved = readFile(config);
   if (saved != expected) {
-    for (int n = 1; n <= ConfigRecord::kLineCount; ++n) {
-      if (state.record.line(n) != answer.record().line(n))
-        std::fprintf(stderr, "line %d: saved %zu bytes, the rules give %zu\n", n,
-                     state.record.line(n).size(), answer.record().line(n).size());
+    std::size_t at = 0;
+    for (int n = 1; n <= ConfigRecord::kLineCount && at <= saved.size(); ++n) {
+      const std::size_t lineEnd = std::min(saved.find("\r\n", at), saved.size());
+      const std::string line = saved.substr(at, lineEnd - at);
+      at = lineEnd + 2;
+      if (line != answer.record().line(n))
+        std::fprintf(stderr, "line %d: saved %zu bytes, the rules give %zu\n", n, line.size(),
+                     answer.record().line(n).size());
     }
     fail("the saved file is not the loaded values with the stored ones put in");
   }

@@ -16,6 +16,8 @@
 #include "setup/config_format.h"
 #include "setup/config_save_steps.h"
 #include "setup/file_attributes.h"
+#include "setup/inode_flags.h"
+#include "setup/save_leftovers.h"
 #include "setup/symlink_chain.h"
 
 namespace setup {
@@ -142,10 +144,12 @@ bool takeAttributes(int fd, const ChainEnd& old) {
 }
 
 // Fills the new file and makes it the old one's equal. The owner first, since a change of owner
-// clears set-ID bits and file capabilities; the attributes and the mode after the writes, which
-// would clear them again.
-Replaced fill(int fd, const ChainEnd& target, const std::string& bytes) {
+// clears set-ID bits and file capabilities; the old file's chattr flags before the writes (some,
+// such as no copy-on-write, take only on an empty file); the attributes and the mode after the
+// writes, which would clear them again.
+Replaced fill(int fd, const ChainEnd& target, unsigned inodeFlags, const std::string& bytes) {
   if (target.exists && !takeOwner(fd, target.st)) return Replaced::NotPossible;
+  if (!giveInodeFlags(fd, inodeFlags)) return Replaced::NotPossible;
   if (!writeAll(fd, bytes)) return Replaced::Failed;
   if (target.exists && !takeAttributes(fd, target)) return Replaced::NotPossible;
   return flush(fd) ? Replaced::Done : Replaced::Failed;
@@ -202,7 +206,8 @@ Replaced putInPlace(NewFile& file, const ChainEnd& target, bool unnamed) {
 
 // Writes a new file beside the target and puts it in the target's place: unnamed (O_TMPFILE)
 // until then where the file system allows it, else named from the start.
-Replaced replaceSafely(const ChainEnd& target, const std::string& bytes, bool unnamed) {
+Replaced replaceSafely(const ChainEnd& target, unsigned inodeFlags, const std::string& bytes,
+                       bool unnamed) {
   // The final mode is set once the file is full; until then nobody else may open it.
   const mode_t mode = target.exists ? 0600 : 0644;
   constexpr int kFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
@@ -220,7 +225,7 @@ Replaced replaceSafely(const ChainEnd& target, const std::string& bytes, bool un
   if (file.fd < 0) {
     return unnamed && unnamedUnsupported(errno) ? Replaced::NoUnnamedFiles : Replaced::Failed;
   }
-  const Replaced filled = fill(file.fd, target, bytes);
+  const Replaced filled = fill(file.fd, target, inodeFlags, bytes);
   return filled == Replaced::Done ? putInPlace(file, target, unnamed) : filled;
 }
 
@@ -369,9 +374,15 @@ bool saveConfig(const ConfigRecord& record, const std::string& dir) {
   }
   ChainEnd target;
   if (!followSymlinks(joinPath(dir, kConfigFileName), target)) return false;
+  removeLeftoverTempFiles(target.path);
+  // Only a regular file is opened for its flags: opening a device may act on it. The flags of a
+  // file that cannot be read are not known, and cannot be kept.
+  unsigned inodeFlags = 0;
+  if (target.exists && S_ISREG(target.st.st_mode) && !readUserInodeFlags(target.path, inodeFlags))
+    inodeFlags = 0;
   const auto replace = [&] {
-    const Replaced r = replaceSafely(target, bytes, true);
-    return r == Replaced::NoUnnamedFiles ? replaceSafely(target, bytes, false) : r;
+    const Replaced r = replaceSafely(target, inodeFlags, bytes, true);
+    return r == Replaced::NoUnnamedFiles ? replaceSafely(target, inodeFlags, bytes, false) : r;
   };
   if (!target.exists) return replace() == Replaced::Done;
   if (S_ISDIR(target.st.st_mode)) return false;

@@ -28,7 +28,8 @@ RunEnd saveAndEnd(TextConsole& console, const ConfigRecord& record, const std::s
 
 }  // namespace
 
-RunEnd runSetup(TextConsole& console, const std::string& configDir, SetupState& state) {
+RunEnd runSetup(TextConsole& console, const std::string& configDir) {
+  SetupState state;
   console.setWindow(1, 25);
   console.clear();
   loadConfig(state.record, configDir);
@@ -36,11 +37,6 @@ RunEnd runSetup(TextConsole& console, const std::string& configDir, SetupState& 
   // Only Esc saves: a terminal that hangs up has not confirmed anything.
   if (runFields(console, state) == EditEnd::KeyboardGone) return RunEnd::KeyboardGone;
   return saveAndEnd(console, state.record, configDir);
-}
-
-RunEnd runSetup(TextConsole& console, const std::string& configDir) {
-  SetupState state;
-  return runSetup(console, configDir, state);
 }
 
 }  // namespace setup

@@ -413,9 +413,15 @@ PlainRun runWithoutTerminal(const PtyOptions& options, bool pipeInput, int timeo
   close(err[1]);
   if (pipeInput) {
     close(in[0]);
-    // An Esc waiting on the pipe: it must not be taken as a key.
+    // An Esc waiting on the pipe: it must not be taken as a key. The program may have refused to
+    // start already: its closed pipe must not end this process with SIGPIPE.
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before);
     if (write(in[1], "\x1b", 1) < 0) {
     }
+    sigaction(SIGPIPE, &before, nullptr);
     close(in[1]);
   }
   const double deadline = nowMs() + timeoutMs;

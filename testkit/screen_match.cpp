@@ -5,12 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
+#include "testkit/cp437_glyphs.h"
 
 namespace testkit {
 
 using console::Cell;
-using console::cp437ToUnicode;
 using console::Screen;
 using console::TerminalCaps;
 
@@ -25,7 +24,7 @@ bool printableAscii(char32_t c) {
 // the rule, the one such code the form uses, must be a line wherever the terminal can draw one.
 bool showsCode(char32_t got, std::uint8_t code, const ShowRules& rules) {
   if (code == 0) return got == U' ';
-  if (rules.utf8) return got == cp437ToUnicode(code);
+  if (rules.utf8) return got == kCp437Glyphs[code];
   if (code < 127 && code >= 32) return got == code;
   if (code == 196) return got == (rules.lineDrawing ? U'\u2500' : U'-');
   return printableAscii(got) || got >= 0xA0;

@@ -228,25 +228,3 @@ std::string SetupTerminal::report() const {
 }
 
 }  // namespace testkit
-
-// Last in the file: <term.h> defines macros with common names.
-#include <term.h>
-
-namespace testkit {
-
-std::string terminfoString(const std::string& term, const char* capname) {
-  int fd = open("/dev/null", O_WRONLY);
-  int err = 0;
-  std::string bytes;
-  TERMINAL* saved = cur_term;
-  if (setupterm(const_cast<char*>(term.c_str()), fd, &err) == 0) {
-    const char* s = tigetstr(const_cast<char*>(capname));
-    if (s && s != reinterpret_cast<const char*>(-1)) bytes = s;
-    del_curterm(cur_term);
-  }
-  set_curterm(saved);
-  close(fd);
-  return bytes;
-}
-
-}  // namespace testkit

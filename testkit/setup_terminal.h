@@ -13,6 +13,7 @@
 #include "testkit/fixtures.h"
 #include "testkit/pty_session.h"
 #include "testkit/scratch_dir.h"
+#include "testkit/terminfo.h"
 #include "testkit/vterm_screen.h"
 
 namespace testkit {
@@ -106,9 +107,6 @@ SetupRunOptions sampleRun();
 
 // The notice of a window too small for the form shows somewhere on the screen.
 bool showsNotice(const VtermScreen& s);
-
-// A string capability of terminfo's entry for `term`; empty where it has none.
-std::string terminfoString(const std::string& term, const char* capname);
 
 // Keys as an xterm sends them in its normal cursor-key mode.
 namespace xterm {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testkit/cp437_glyphs.h"
+
 using namespace console;
 
 TEST(Cp437, EveryCodeRoundTripsAndCodeZeroShowsAsABlank) {
@@ -10,6 +12,15 @@ TEST(Cp437, EveryCodeRoundTripsAndCodeZeroShowsAsABlank) {
   }
   EXPECT_EQ(cp437ToUnicode(0), U' ');
   EXPECT_EQ(unicodeToCp437(U' '), 32);
+}
+
+TEST(Cp437, EveryCodeShowsTheGlyphOfThePublishedTable) {
+  // The test kit's copy of the table is what the renderer's checks expect on the screen.
+  for (int code = 0; code < 256; ++code) {
+    EXPECT_EQ(static_cast<std::uint32_t>(cp437ToUnicode(static_cast<std::uint8_t>(code))),
+              static_cast<std::uint32_t>(testkit::kCp437Glyphs[static_cast<std::size_t>(code)]))
+        << "code " << code;
+  }
 }
 
 TEST(Cp437, NoGlyphIsAControlCharacter) {

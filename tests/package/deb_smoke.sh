@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder and checks it as a packager would: lintian with
-# no error and no warning, the files and metadata dpkg and Debian policy expect, a hardened
+# nothing to report, not even an informational or pedantic tag, the files and metadata dpkg and Debian policy expect, a hardened
 # binary (PIE, full RELRO, immediate binding, stripped), then unpacks it into a scratch root and
 # runs the installed program once in an 80x25 pseudo-terminal in an empty directory: start, Esc,
 # and the file "config" must have been written as thirteen empty CR LF lines.
@@ -43,19 +43,29 @@ deb=${debs[0]}
 echo "built $(basename "$deb")"
 [[ $(basename "$deb") == vorn-setup_${version}_*.deb ]] || fail "not the version $version"
 
-echo "== lintian"
-# Info-level hints are shown but do not fail; "running with root privileges" is lintian's own
-# remark when CI runs as root.
+echo "== lintian -I -E --pedantic"
+# The package of an optimised build: every tag fails, down to the informational, experimental and
+# pedantic ones. A debugging or sanitizer build is no package to ship (unoptimised, it uses no
+# fortified functions, which lintian notes): there only errors and warnings fail. "running with
+# root privileges" is lintian's own remark when CI runs as root, no tag.
+fail_on=error,warning,info,pedantic
+grep -Eq '^CMAKE_BUILD_TYPE:[A-Z]+=(Release|MinSizeRel)$' "$build/CMakeCache.txt" ||
+  fail_on=error,warning
 status=0
-lintian --fail-on error,warning --display-info "$deb" >"$scratch/lintian.log" 2>&1 || status=$?
-grep -v 'running with root privileges' "$scratch/lintian.log" || true
-((status == 0)) || fail "lintian reports errors or warnings"
+lintian -I -E --pedantic --fail-on "$fail_on" "$deb" >"$scratch/lintian.log" 2>&1 || status=$?
+tags=$(grep -v 'running with root privileges' "$scratch/lintian.log" || true)
+[[ -n $tags ]] && echo "$tags"
+if ((status != 0)) || { [[ $fail_on == *info* && -n $tags ]]; }; then
+  fail "lintian reports tags (failing on $fail_on)"
+fi
 
 echo "== metadata and files"
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
 [[ $(field Section) == utils ]] || fail "Section: $(field Section)"
 [[ $(field Priority) == optional ]] || fail "Priority: $(field Priority)"
+# Nothing in it depends on the architecture of what depends on it.
+[[ $(field Multi-Arch) == foreign ]] || fail "Multi-Arch: $(field Multi-Arch)"
 # A role of the project with an address, never a person's name alone.
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 (($(field Description | wc -l) >= 3)) || fail "Description has no long part"
@@ -103,7 +113,8 @@ grep -q 'GNU_RELRO' <<<"$segments" || fail "no RELRO segment"
 grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$dynamic" || fail "no immediate binding (BIND_NOW)"
 grep -q 'NEEDED.*libtinfo\.so' <<<"$dynamic" || fail "libtinfo not linked from the system"
 if grep -q '\.symtab' <<<"$sections"; then fail "not stripped"; fi
-echo "PIE, RELRO, BIND_NOW, libtinfo shared, stripped"
+if grep -q '\.comment' <<<"$sections"; then fail "the .comment section is left in"; fi
+echo "PIE, RELRO, BIND_NOW, libtinfo shared, stripped (also of .comment)"
 
 [[ $("$bin" --version) == "setup $version" ]] || fail "--version: $("$bin" --version)"
 

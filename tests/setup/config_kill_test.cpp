@@ -16,6 +16,7 @@
 #include "setup/config_file.h"
 #include "setup/config_format.h"
 #include "setup/config_save_steps.h"
+#include "setup/save_leftovers.h"
 #include "tests/setup/config_test_support.h"
 
 using namespace setup;
@@ -116,6 +117,34 @@ TEST(ConfigKillTest, KilledBeforeTheNewFileIsNamedLeavesNothing) {
       }
     }
   }
+}
+
+// Killed after the new file got its temporary name, before the rename: the complete new file is
+// left under that name, which the next save recognises as its own and removes.
+TEST(ConfigKillTest, TheNextSaveRemovesTheNewFileOfASaveKilledBeforeItsRename) {
+  const ConfigRecord a = filled('a');
+  testkit::ScratchDir dir;
+  ASSERT_TRUE(saveConfig(a, dir.path()));
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    gKillAt = SaveStep::Rename;
+    setSaveFaultHook(killAt);
+    saveConfig(filled('b'), dir.path());
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save never got there";
+  const std::vector<std::string> names = testkit::listDir(dir.path());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0], "config");
+  EXPECT_TRUE(isSaveTempName(names[1], "config")) << names[1];
+  EXPECT_EQ(testkit::readFile(dir / names[1]), formatConfigBytes(filled('b')));
+
+  ASSERT_TRUE(saveConfig(a, dir.path()));
+  EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{"config"});
+  EXPECT_EQ(testkit::readFile(dir / "config"), formatConfigBytes(a));
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // directory, a directory's default ACL). What the new file cannot be given, the save keeps by
 // writing the old file in place.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -70,6 +73,39 @@ bool setAttribute(const std::string& path, const char* name, const std::string& 
 // The owner and a named user may read and write, the owning group only read; the mask, which is
 // what the mode shows as the group's rights, lets the named user write.
 const std::string kAcl = aclBytes({{1, 6}, {2, 6, 65534}, {4, 4}, {0x10, 6}, {0x20, 0}});
+
+// The file's chattr flags, or -1 where the file system keeps none.
+long inodeFlags(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok ? flags : -1;
+}
+
+bool addInodeFlags(const std::string& path, int add) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags |= add;
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok && (inodeFlags(path) & add) == add;
+}
+
+// Flags an owner may set with chattr (+d no dump, +A no access times) are given to the new file.
+TEST(ConfigSaveAttributesTest, ChattrFlagsOfTheOwnerAreKept) {
+  ScratchDir dir;
+  const std::string config = dir / "config";
+  writeFile(config, kOld);
+  constexpr int kFlags = FS_NODUMP_FL | FS_NOATIME_FL;
+  if (!addInodeFlags(config, kFlags)) GTEST_SKIP() << "the file system here keeps no +d and +A";
+  const ino_t inode = lstatOf(config).st_ino;
+  ASSERT_TRUE(saveConfig(kNewRecord, dir.path()));
+  EXPECT_EQ(readFile(config), kNew);
+  EXPECT_NE(lstatOf(config).st_ino, inode) << "a file system that keeps them takes them anew";
+  EXPECT_EQ(inodeFlags(config) & kFlags, kFlags);
+}
 
 TEST(ConfigSaveAttributesTest, AclAndUserAttributeAreKept) {
   ScratchDir dir;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <ostream>
@@ -65,6 +66,56 @@ TEST_F(ConfigSaveTest, ReplacesTheFileKeepingItsMode) {
   EXPECT_EQ(lstatOf(config()).st_mode & 07777, 0604u);
   EXPECT_NE(lstatOf(config()).st_ino, oldInode) << "expected a new file put in place";
   EXPECT_EQ(listDir(dir.path()), Names{"config"});
+}
+
+// The bits above 0777 are kept too: a set-user-ID, set-group-ID or sticky "config" stays so.
+TEST_F(ConfigSaveTest, ReplacesTheFileKeepingItsSetIdAndStickyBits) {
+  for (mode_t mode : {04644, 02640, 01644, 06755}) {
+    SCOPED_TRACE(testing::Message() << "mode 0" << std::oct << mode);
+    ::unlink(config().c_str());
+    writeFile(config(), kOld);
+    ASSERT_EQ(::chmod(config().c_str(), mode), 0);
+    ASSERT_EQ(lstatOf(config()).st_mode & 07777, mode);
+    const ino_t oldInode = lstatOf(config()).st_ino;
+    ASSERT_TRUE(saveConfig(kNewRecord, dir.path()));
+    EXPECT_EQ(readFile(config()), kNew);
+    EXPECT_NE(lstatOf(config()).st_ino, oldInode) << "expected a new file put in place";
+    EXPECT_EQ(lstatOf(config()).st_mode & 07777, mode);
+  }
+  EXPECT_EQ(listDir(dir.path()), Names{"config"});
+}
+
+// A save killed between naming its new file and the rename leaves it beside "config" under its
+// temporary name. The next save removes such files of this user's own, and nothing else.
+TEST_F(ConfigSaveTest, RemovesTheTemporaryFilesOfAKilledSave) {
+  writeFile(config(), kOld);
+  const std::string leftover = "config.tmp-0123456789abcdef";
+  writeFile(dir / leftover, kNew, 0600);
+  writeFile(dir / "config.tmp-fedcba9876543210", kOld, 0644);
+  // Names of another form.
+  Names kept = {"config.tmp-0123456789ABCDEF",  "config.tmp-0123456789abcde",
+                "config.tmp-0123456789abcdef0", "other.tmp-0123456789abcdef",
+                "config.tmp-0123456789abcdeg",  "xconfig.tmp-0123456789abcdef"};
+  for (const std::string& name : kept) writeFile(dir / name, kNew);
+  // The right form, but not a lone regular file: a symlink, a file with a second name, a
+  // directory.
+  ASSERT_EQ(::symlink("config", (dir / "config.tmp-1111111111111111").c_str()), 0);
+  writeFile(dir / "linked", kNew);
+  ASSERT_EQ(::link((dir / "linked").c_str(), (dir / "config.tmp-2222222222222222").c_str()), 0);
+  ASSERT_EQ(::mkdir((dir / "config.tmp-3333333333333333").c_str(), 0755), 0);
+  kept.insert(kept.end(), {"config.tmp-1111111111111111", "config.tmp-2222222222222222",
+                           "config.tmp-3333333333333333", "linked"});
+  if (::geteuid() == 0) {
+    // Another user's, which root could remove but must not.
+    writeFile(dir / "config.tmp-4444444444444444", kNew);
+    ASSERT_EQ(::chown((dir / "config.tmp-4444444444444444").c_str(), 65534, 65534), 0);
+    kept.push_back("config.tmp-4444444444444444");
+  }
+  ASSERT_TRUE(saveConfig(kNewRecord, dir.path()));
+  EXPECT_EQ(readFile(config()), kNew);
+  kept.push_back("config");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(listDir(dir.path()), kept);
 }
 
 TEST_F(ConfigSaveTest, HardLinkedFileIsWrittenInPlace) {

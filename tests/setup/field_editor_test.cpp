@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ struct EditCase {
   KeyString key;     // returned
   int bells;
 };
+
+// Named in test output by its name, not by its bytes.
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const EditCase kEditCases[] = {
     {"TypedLettersBecomeCapitals", "", 25, cat({typed("abc"), {enter}}), "ABC", enter, 0},

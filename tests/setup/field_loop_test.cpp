@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,11 @@ struct LoopCase {
   int field;  // the field being edited when the script ran out
   int bells;
 };
+
+// Named in test output by its name, not by its bytes.
+void PrintTo(const LoopCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const LoopCase kLoopCases[] = {
     {"EmptyField1RejectsEnter", {}, {enter}, {}, 1, 1},

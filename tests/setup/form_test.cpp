@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,11 @@ struct FormCase {
   std::array<std::string, 13> lines;
   std::array<std::string, 11> shown;
 };
+
+// Named in test output by its name, not by its bytes.
+void PrintTo(const FormCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const FormCase kFormCases[] = {
     {"Empty", {}, {}},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -38,6 +39,11 @@ struct KnownTerminal {
   int colors;
   bool hasAcs;
 };
+
+// Named in test output by its terminal type, not by its bytes.
+void PrintTo(const KnownTerminal& t, std::ostream* os) {
+  *os << t.term;
+}
 
 class KnownTerminals : public testing::TestWithParam<KnownTerminal> {};
 

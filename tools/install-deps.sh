@@ -1,0 +1,54 @@
+#!/bin/sh
+# Installs the Debian packages a build needs that this machine lacks, and nothing else:
+#   tools/install-deps.sh program   the program alone (the README's first command)
+#   tools/install-deps.sh tests     everything the tests need (the README's second command)
+#   tools/install-deps.sh ci        that and clang with libFuzzer for the CI's other builds
+# Runs apt-get as root, through sudo when started as another user. Does nothing on a machine
+# without dpkg (not Debian): there the packages are the reader's to find.
+set -eu
+
+program="cmake make g++ libncurses-dev"
+# GoogleTest; libvterm with pkg-config to find it; the terminfo entries the tests use
+# (ncurses-base, ncurses-term); python3 and util-linux (setpriv, unshare) for the test scripts;
+# groff, man and mandoc for the manual page; dpkg-dev, file and lintian for the package.
+tests="$program libgtest-dev pkg-config libvterm-dev ncurses-base ncurses-term python3 util-linux
+  groff-base man-db mandoc dpkg-dev file lintian"
+ci="$tests clang libclang-rt-14-dev"
+
+case "${1:-}" in
+  program) wanted=$program ;;
+  tests) wanted=$tests ;;
+  ci) wanted=$ci ;;
+  *)
+    echo "usage: $0 program|tests|ci" >&2
+    exit 2
+    ;;
+esac
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "$0: no dpkg here; install these or their equivalents: $wanted" >&2
+  exit 0
+fi
+
+missing=""
+for pkg in $wanted; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    missing="$missing $pkg"
+  fi
+done
+[ -n "$missing" ] || exit 0
+
+echo "installing:$missing"
+as_root=""
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "$0: not root and no sudo: install as root:$missing" >&2
+    exit 1
+  fi
+  as_root="sudo"
+fi
+# Word splitting of $missing is wanted: one argument per package.
+# shellcheck disable=SC2086
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null
+# shellcheck disable=SC2086
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
