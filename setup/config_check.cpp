@@ -25,12 +25,8 @@ std::string timesText(int count, const char* what) {
 void fileFindings(const LoadReport& r, std::vector<std::string>& out) {
   // Lines that end in LF only never end: everything is one value, the first.
   const bool lfOnly = r.lfBytes > 0 && r.crLfEnds == 0 && r.crOnlyEnds == 0;
-  if (lfOnly) {
-    out.push_back("the lines end in LF only; the form reads the whole file as field 1");
-  } else if (r.lfBytes > 0) {
-    out.push_back(lineText(r.firstLfLine) + " holds an LF, which ends no line (" +
-                  timesText(r.lfBytes, "LF") + " in all); the form keeps it in the value");
-  }
+  // An LF inside a line that does end in CR LF is kept and written back as it was.
+  if (lfOnly) out.push_back("the lines end in LF only; the form reads the whole file as field 1");
   if (r.crOnlyEnds > 0) {
     if (r.crLfEnds == 0 && r.lfBytes == 0) {
       out.push_back("the lines end in CR only; the save writes CR LF");

@@ -41,7 +41,7 @@ bool ConfigParser::take(unsigned char c) {
       if (!done_) state_ = State::AfterCr;
       return !done_;
     case kLf:
-      if (report_ != nullptr && report_->lfBytes++ == 0) report_->firstLfLine = line_;
+      if (report_ != nullptr) ++report_->lfBytes;
       state_ = State::AfterLf;
       return append(c);
     case kNul:

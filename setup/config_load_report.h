@@ -18,7 +18,6 @@ struct LoadReport {
   int crOnlyEnds = 0;  // ended by a CR alone
   int firstCrOnlyLine = 0;
   int lfBytes = 0;  // LF bytes kept inside values (an LF never ends a line)
-  int firstLfLine = 0;
   int firstNulLine = 0;          // the first line that held a NUL byte (dropped)
   bool unendedLastLine = false;  // the data ended inside a line
   int ctrlZLine = 0;             // the line in which a Ctrl-Z ended the data
@@ -28,6 +27,8 @@ struct LoadReport {
   // A file that is there but cannot be read to the end of its data. (The form takes it as it takes
   // a missing file, or keeps what it read before the failure.)
   bool cannotBeRead() const { return openError != 0 || notRegular || readError != 0; }
+
+  bool operator==(const LoadReport&) const = default;
 };
 
 }  // namespace setup
