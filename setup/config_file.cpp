@@ -321,9 +321,8 @@ void loadConfig(ConfigRecord& record, const std::string& path, LoadReport* repor
   LoadReport ignored;
   LoadReport& seen = report != nullptr ? *report : ignored;
   ChainEnd target;
-  errno = 0;
   if (!followSymlinks(path, target)) {
-    seen.openError = errno != 0 ? errno : ELOOP;
+    seen.openError = errno;
     return;
   }
   if (!target.exists) {

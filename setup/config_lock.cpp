@@ -29,11 +29,7 @@ bool ConfigLock::acquire(const std::string& path) {
   constexpr int kTurns = 10000;
   for (int turn = 0; turn < kTurns; ++turn) {
     ChainEnd end;
-    errno = 0;
-    if (!followSymlinks(path, end)) {
-      if (errno == 0) errno = ELOOP;
-      return false;
-    }
+    if (!followSymlinks(path, end)) return false;
     // O_NONBLOCK: a FIFO must not hold the open; the load refuses anything but a regular file.
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     // The mode the save gives a new file, which it then copies from this one.

@@ -230,6 +230,8 @@ TEST(Check, AFileThatCannotBeReadIsTheOneFinding) {
             std::vector<std::string>{"cannot be read: No such file or directory"});
   EXPECT_EQ(findingsAt(dir / "config"),
             std::vector<std::string>{"is not a regular file; the form reads it as empty"});
+  EXPECT_EQ(findingsAt(dir / "config/"),
+            std::vector<std::string>{"cannot be read: Is a directory"});
   ASSERT_EQ(::symlink("loop", (dir / "loop").c_str()), 0);
   EXPECT_EQ(findingsAt(dir / "loop"),
             std::vector<std::string>{"cannot be read: Too many levels of symbolic links"});
