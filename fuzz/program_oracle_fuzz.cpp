@@ -389,7 +389,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   addKeyScript(script, data + 2 + described, size - 2 - described);
   CheckingBackend backend(script, answer);
   TextConsole console(backend);
-  const RunEnd end = runSetup(console, dir);
+  const RunEnd end = runSetup(console, dir + "/config");
   if (!answer.ended()) fail("the run ended before Esc");
   if (directory) {
     if (end != RunEnd::SaveFailed) fail("a save over a directory did not fail");

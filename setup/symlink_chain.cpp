@@ -53,7 +53,10 @@ bool mayFollow(const std::string& linkPath, const struct stat& link) {
 bool followSymlinks(std::string path, ChainEnd& out) {
   constexpr int kMaxLinks = 40;  // as the kernel allows
   for (int hop = 0; hop <= kMaxLinks; ++hop) {
-    if (baseOf(path).empty()) return false;
+    if (baseOf(path).empty()) {
+      errno = EISDIR;
+      return false;
+    }
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
       if (errno != ENOENT) return false;
@@ -67,11 +70,15 @@ bool followSymlinks(std::string path, ChainEnd& out) {
       out.st = st;
       return true;
     }
-    if (!mayFollow(path, st)) return false;
+    if (!mayFollow(path, st)) {
+      errno = EACCES;
+      return false;
+    }
     const std::string link = readLink(path);
-    if (link.empty()) return false;
+    if (link.empty()) return false;  // errno from readlink
     path = link.front() == '/' ? link : joinPath(dirOf(path), link);
   }
+  errno = ELOOP;
   return false;
 }
 

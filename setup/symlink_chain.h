@@ -23,7 +23,8 @@ struct ChainEnd {
 // Follows the symlinks of `path`'s last component, link after link. False on a loop, a path
 // that ends in a slash, an error other than a missing file, or a link that the kernel's rule for
 // shared sticky directories forbids following: in a sticky, world-writable directory, a link whose
-// owner is neither this user (the effective user ID) nor the directory's owner.
+// owner is neither this user (the effective user ID) nor the directory's owner. Each failure sets
+// errno (EISDIR, ELOOP, EACCES for such a link, or the error met).
 bool followSymlinks(std::string path, ChainEnd& out);
 
 }  // namespace setup

@@ -35,7 +35,7 @@ TEST(ConfigKillTest, KilledSaveLeavesOldOrNewFileWhole) {
   const ConfigRecord b = filled('b');
   const std::string aBytes = formatConfigBytes(a);
   const std::string bBytes = formatConfigBytes(b);
-  ASSERT_TRUE(saveConfig(a, dir.path()));
+  ASSERT_TRUE(saveConfig(a, dir / "config"));
 
   const std::string tempPrefix = std::string(kConfigFileName) + kSaveTempMarker;
   const unsigned seed = std::random_device{}();
@@ -51,7 +51,7 @@ TEST(ConfigKillTest, KilledSaveLeavesOldOrNewFileWhole) {
     if (pid == 0) {
       ::close(ready[0]);
       (void)!::write(ready[1], "r", 1);
-      for (bool useB = true;; useB = !useB) saveConfig(useB ? b : a, dir.path());
+      for (bool useB = true;; useB = !useB) saveConfig(useB ? b : a, dir / "config");
     }
     ::close(ready[1]);
     char byte;
@@ -96,14 +96,14 @@ TEST(ConfigKillTest, KilledBeforeTheNewFileIsNamedLeavesNothing) {
                                         << ", killed at step " << static_cast<int>(step));
       testkit::ScratchDir dir;
       if (exists) {
-        ASSERT_TRUE(saveConfig(a, dir.path()));
+        ASSERT_TRUE(saveConfig(a, dir / "config"));
       }
       const pid_t pid = ::fork();
       ASSERT_GE(pid, 0);
       if (pid == 0) {
         gKillAt = step;
         setSaveFaultHook(killAt);
-        saveConfig(filled('b'), dir.path());
+        saveConfig(filled('b'), dir / "config");
         ::_exit(0);
       }
       int status = 0;
@@ -124,13 +124,13 @@ TEST(ConfigKillTest, KilledBeforeTheNewFileIsNamedLeavesNothing) {
 TEST(ConfigKillTest, TheNextSaveRemovesTheNewFileOfASaveKilledBeforeItsRename) {
   const ConfigRecord a = filled('a');
   testkit::ScratchDir dir;
-  ASSERT_TRUE(saveConfig(a, dir.path()));
+  ASSERT_TRUE(saveConfig(a, dir / "config"));
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     gKillAt = SaveStep::Rename;
     setSaveFaultHook(killAt);
-    saveConfig(filled('b'), dir.path());
+    saveConfig(filled('b'), dir / "config");
     ::_exit(0);
   }
   int status = 0;
@@ -142,7 +142,7 @@ TEST(ConfigKillTest, TheNextSaveRemovesTheNewFileOfASaveKilledBeforeItsRename) {
   EXPECT_TRUE(isSaveTempName(names[1], "config")) << names[1];
   EXPECT_EQ(testkit::readFile(dir / names[1]), formatConfigBytes(filled('b')));
 
-  ASSERT_TRUE(saveConfig(a, dir.path()));
+  ASSERT_TRUE(saveConfig(a, dir / "config"));
   EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{"config"});
   EXPECT_EQ(testkit::readFile(dir / "config"), formatConfigBytes(a));
 }
