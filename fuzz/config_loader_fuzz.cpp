@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   check(writeConfig(in), "write the input");
   ConfigRecord loaded;
-  loadConfig(loaded, scratchDir());
+  loadConfig(loaded, scratchDir() + "/config");
   check(loaded == whole, "file load equals parse");
 
   // Round trip of values without the bytes that the format gives a meaning.
@@ -90,10 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string bytes = formatConfigBytes(clean);
   check(parseConfigBytes(bytes) == clean, "format then parse");
-  check(saveConfig(clean, scratchDir()), "save");
+  check(saveConfig(clean, scratchDir() + "/config"), "save");
   check(readConfig() == bytes, "saved bytes");
   ConfigRecord reloaded;
-  loadConfig(reloaded, scratchDir());
+  loadConfig(reloaded, scratchDir() + "/config");
   check(reloaded == clean, "save then load");
   return 0;
 }

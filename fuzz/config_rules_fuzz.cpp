@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   ConfigRecord loaded;
-  loadConfig(loaded, scratchDir());
+  loadConfig(loaded, scratchDir() + "/config");
   const bool readable = kind == Kind::File || kind == Kind::Symlink;
   const ConfigRecord expected = readable ? model::load(file) : ConfigRecord{};
   for (int n = 1; n <= ConfigRecord::kLineCount; ++n) {

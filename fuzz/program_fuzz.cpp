@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(config, std::ios::binary) << kFixtures[fixture];
   }
   ConfigRecord loaded;
-  loadConfig(loaded, dir);
+  loadConfig(loaded, dir + "/config");
 
   ScriptedBackend script;
   addKeyScript(script, data + 1, size - 1);
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckingBackend backend(script);
   TextConsole console(backend);
   SetupState state;
-  const RunEnd end = runSetup(console, dir, state);
+  const RunEnd end = runSetup(console, dir + "/config", state);
   CheckingBackend::checkCursor(console.screen());
 
   if (fixture == kDirectoryFixture) {

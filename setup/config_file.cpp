@@ -317,20 +317,33 @@ void setSaveFaultHook(SaveFaultHook hook) {
   gFaultHook = hook;
 }
 
-void loadConfig(ConfigRecord& record, const std::string& dir) {
+void loadConfig(ConfigRecord& record, const std::string& path, LoadReport* report) {
+  LoadReport ignored;
+  LoadReport& seen = report != nullptr ? *report : ignored;
   ChainEnd target;
-  if (!followSymlinks(joinPath(dir, kConfigFileName), target) || !target.exists) return;
+  errno = 0;
+  if (!followSymlinks(path, target)) {
+    seen.openError = errno != 0 ? errno : ELOOP;
+    return;
+  }
+  if (!target.exists) {
+    seen.missing = true;
+    return;
+  }
   // O_NONBLOCK: opening a FIFO must not wait for a writer. O_NOFOLLOW: the end of the chain, as
   // it was checked.
   const int fd =
       ::open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) {
+    seen.openError = errno;
+    return;
+  }
   struct stat st {};
   // Only a regular file has an end; anything else counts as a file that cannot be opened.
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    ConfigParser parser(record);
+    ConfigParser parser(record, report);
     std::array<char, 4096> buffer;
     off_t pos = 0;
     for (;;) {
@@ -348,7 +361,13 @@ void loadConfig(ConfigRecord& record, const std::string& dir) {
       }
       const ssize_t n = ::read(fd, buffer.data(), buffer.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;  // a read error ends the load; the line in progress is lost
+      if (n < 0) {  // a read error ends the load; the line in progress is lost
+        if (!parser.done()) {
+          seen.readError = errno;
+          seen.readErrorLine = parser.line();
+        }
+        break;
+      }
       if (n == 0) {
         parser.finish();
         break;
@@ -356,11 +375,13 @@ void loadConfig(ConfigRecord& record, const std::string& dir) {
       pos += n;
       if (!parser.feed({buffer.data(), static_cast<std::size_t>(n)})) break;
     }
+  } else {
+    seen.notRegular = true;
   }
   ::close(fd);
 }
 
-bool saveConfig(const ConfigRecord& record, const std::string& dir) {
+bool saveConfig(const ConfigRecord& record, const std::string& path) {
   std::string bytes;
   try {
     bytes = formatConfigBytes(record);
@@ -368,7 +389,7 @@ bool saveConfig(const ConfigRecord& record, const std::string& dir) {
     return false;
   }
   ChainEnd target;
-  if (!followSymlinks(joinPath(dir, kConfigFileName), target)) return false;
+  if (!followSymlinks(path, target)) return false;
   const auto replace = [&] {
     const Replaced r = replaceSafely(target, bytes, true);
     return r == Replaced::NoUnnamedFiles ? replaceSafely(target, bytes, false) : r;

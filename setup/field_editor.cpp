@@ -49,6 +49,11 @@ void dropTrailingBlanks(std::string& text) {
 
 }  // namespace
 
+std::string withoutTrailingBlanks(std::string text) {
+  dropTrailingBlanks(text);
+  return text;
+}
+
 KeyString upperCased(KeyString k) {
   for (char& c : k)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -135,10 +140,7 @@ EditEnd FieldEditor::edit() {
   readBack();
   // Retyping a long value's shown part is an edit too: otherwise "1" typed over a stored "12"
   // would come back as "12" and the field could never be left forward with "1".
-  if (!wroteInBand && s.text == s.painted) {
-    s.text = s.initial;
-    dropTrailingBlanks(s.text);
-  }
+  if (!wroteInBand && s.text == s.painted) s.text = withoutTrailingBlanks(s.initial);
   return EditEnd::Left;
 }
 

@@ -53,6 +53,10 @@ struct FieldEditor {
   bool typePasted(std::string_view codes);
 };
 
+// What a visit gives back for `text` left as it was: the text without its trailing blanks. A
+// stored value passed over with Enter comes back so, whole even where its band shows less.
+std::string withoutTrailingBlanks(std::string text);
+
 // A key as the editor sees it: every character from "a" to "z" upper-cased, scan codes included.
 console::KeyString upperCased(console::KeyString k);
 

@@ -1,19 +1,20 @@
 #include <cstdio>
-#include <cstring>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/terminal/backend.h"
 #include "console/terminal/signals.h"
 #include "console/text_console.h"
+#include "setup/command_line.h"
 #include "setup/program.h"
+#include "setup/script_modes.h"
 
 namespace {
 
-constexpr const char* kUsageLine = "usage: setup [-h | --help | --version]\n";
-
 constexpr const char* kHelp =
-    "usage: setup [-h | --help | --version]\n"
+    "usage: setup [-f FILE]\n"
+    "       setup [-f FILE] --check | --get NAME | --print | --set NAME=VALUE...\n"
+    "       setup -h | --help | --version\n"
     "\n"
     "Edits the terminal's network-access settings in the file \"config\" in the\n"
     "current directory, in a full-screen form of eleven fields. Start it in the\n"
@@ -27,28 +28,48 @@ constexpr const char* kHelp =
     "  Up Shift-Tab           go to the previous field without storing\n"
     "  Esc                    save \"config\" with the stored values and end\n"
     "\n"
+    "For scripts, without the form or a terminal:\n"
+    "  --check                one line on standard error for each value the form\n"
+    "                         would refuse and each byte its save would change;\n"
+    "                         status 0: none, 1: some\n"
+    "  --get NAME             the value, as the form shows it, in UTF-8\n"
+    "  --print                all thirteen values as one JSON object\n"
+    "  --set NAME=VALUE...    store values as if typed into the form, all or none;\n"
+    "                         says \"changed\" or \"unchanged\"\n"
+    "  NAME: primary-number secondary-number tertiary-number modem-port\n"
+    "        modem-speed audio-monitor call-progress-monitor terminal-id\n"
+    "        display-transactions inquiry-path response-path,\n"
+    "        and for reading line-12 line-13\n"
+    "\n"
     "Options:\n"
+    "  -f, --file FILE        the file instead of ./config, for the form and each mode\n"
     "  -h, --help             show this text and end\n"
     "  --version              show the version and end\n"
     "\n"
-    "More in the manual: man setup\n";
+    "Status 2: a usage error. More in the manual: man setup\n";
 
-// What the arguments ask for; nothing when there are none and the form is to run. Decided
-// before the terminal or any file is touched, so a mistyped option never rewrites "config".
-std::optional<int> answerArguments(int argc, char** argv) {
-  if (argc <= 1) return std::nullopt;
-  const char* text = nullptr;
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    text = kHelp;
-  } else if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    text = "setup " SETUP_VERSION "\n";
-  } else {
-    std::fputs(kUsageLine, stderr);
-    return 2;
-  }
-  // A full disk or a closed pipe must not pass for a shown text.
+// A full disk or a closed pipe must not pass for a shown text.
+int show(const char* text) {
   if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
     std::fputs("setup: cannot write to standard output\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+int runForm(const std::string& file) {
+  console::TerminalBackend terminal;
+  std::string whyNot;
+  if (!terminal.open(whyNot) || !terminal.start(whyNot)) {
+    std::fprintf(stderr, "setup: %s\n", whyNot.c_str());
+    return 1;
+  }
+  console::TextConsole console(terminal);
+  const setup::RunEnd end = setup::runSetup(console, file);
+  console.present();
+  terminal.stop();
+  if (end == setup::RunEnd::KeyboardGone) {
+    console::endByHangUp();  // the terminal went away
     return 1;
   }
   return 0;
@@ -57,20 +78,29 @@ std::optional<int> answerArguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto status = answerArguments(argc, argv)) return *status;
-  console::TerminalBackend terminal;
-  std::string whyNot;
-  if (!terminal.open(whyNot) || !terminal.start(whyNot)) {
-    std::fprintf(stderr, "setup: %s\n", whyNot.c_str());
-    return 1;
+  // Decided before the terminal or any file is touched, so a mistyped option never rewrites
+  // "config".
+  setup::CommandLine line;
+  std::string error;
+  if (!setup::parseCommandLine({argv + (argc > 0 ? 1 : 0), argv + argc}, line, error)) {
+    std::fprintf(stderr, "setup: %s\nTry 'setup --help' for more information.\n", error.c_str());
+    return 2;
   }
-  console::TextConsole console(terminal);
-  const setup::RunEnd end = setup::runSetup(console);
-  console.present();
-  terminal.stop();
-  if (end == setup::RunEnd::KeyboardGone) {
-    console::endByHangUp();  // the terminal went away
-    return 1;
+  switch (line.mode) {
+    case setup::Mode::Help:
+      return show(kHelp);
+    case setup::Mode::Version:
+      return show("setup " SETUP_VERSION "\n");
+    case setup::Mode::Check:
+      return setup::runCheck(line.file);
+    case setup::Mode::Get:
+      return setup::runGet(line.file, line.getLine);
+    case setup::Mode::Print:
+      return setup::runPrint(line.file);
+    case setup::Mode::Set:
+      return setup::runSet(line.file, line.assignments);
+    case setup::Mode::Form:
+      break;
   }
-  return 0;
+  return runForm(line.file);
 }

@@ -10,8 +10,8 @@ using console::TextConsole;
 
 namespace {
 
-RunEnd saveAndEnd(TextConsole& console, const ConfigRecord& record, const std::string& dir) {
-  if (saveConfig(record, dir)) {
+RunEnd saveAndEnd(TextConsole& console, const ConfigRecord& record, const std::string& path) {
+  if (saveConfig(record, path)) {
     console.setColours(7, 0);
     console.clear();
     console.present();
@@ -28,19 +28,19 @@ RunEnd saveAndEnd(TextConsole& console, const ConfigRecord& record, const std::s
 
 }  // namespace
 
-RunEnd runSetup(TextConsole& console, const std::string& configDir, SetupState& state) {
+RunEnd runSetup(TextConsole& console, const std::string& configPath, SetupState& state) {
   console.setWindow(1, 25);
   console.clear();
-  loadConfig(state.record, configDir);
+  loadConfig(state.record, configPath);
   paintForm(console, state.record);
   // Only Esc saves: a terminal that hangs up has not confirmed anything.
   if (runFields(console, state) == EditEnd::KeyboardGone) return RunEnd::KeyboardGone;
-  return saveAndEnd(console, state.record, configDir);
+  return saveAndEnd(console, state.record, configPath);
 }
 
-RunEnd runSetup(TextConsole& console, const std::string& configDir) {
+RunEnd runSetup(TextConsole& console, const std::string& configPath) {
   SetupState state;
-  return runSetup(console, configDir, state);
+  return runSetup(console, configPath, state);
 }
 
 }  // namespace setup

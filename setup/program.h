@@ -13,11 +13,11 @@ struct SetupState;
 // KeyboardGone: the terminal went away before Esc; nothing was saved.
 enum class RunEnd { Saved, SaveFailed, KeyboardGone };
 
-// Runs the whole program on `console`, editing `configDir`/config. Returns how it ended; the
-// console is left showing the last screen.
-RunEnd runSetup(console::TextConsole& console, const std::string& configDir = ".");
+// Runs the whole program on `console`, editing the file at `configPath`. Returns how it ended;
+// the console is left showing the last screen.
+RunEnd runSetup(console::TextConsole& console, const std::string& configPath = "config");
 
 // The same, on a caller's fresh state, which afterwards holds the record as saved.
-RunEnd runSetup(console::TextConsole& console, const std::string& configDir, SetupState& state);
+RunEnd runSetup(console::TextConsole& console, const std::string& configPath, SetupState& state);
 
 }  // namespace setup

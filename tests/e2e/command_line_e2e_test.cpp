@@ -76,6 +76,7 @@ TerminalRun runOnTerminal(const std::vector<std::string>& args, const std::strin
 struct Answer {
   const char* name;
   std::vector<std::string> args;
+  const char* why = "";  // for a refusal: the line naming what is wrong
 };
 
 void PrintTo(const Answer& a, std::ostream* os) {
@@ -129,12 +130,14 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, AnsweringArgument,
 
 class RefusedArguments : public testing::TestWithParam<Answer> {};
 
-TEST_P(RefusedArguments, GiveOneUsageLineAndStatusTwoWithTerminalAndConfigUntouched) {
+constexpr const char* kTryHelp = "Try 'setup --help' for more information.";
+
+TEST_P(RefusedArguments, NameWhatIsWrongWithStatusTwoWithTerminalAndConfigUntouched) {
   ConfigWitness config;
   TerminalRun run = runOnTerminal(GetParam().args, config.dir);
   ASSERT_TRUE(run.status);
   EXPECT_EQ(run.status->code, 2) << run.status->describe();
-  EXPECT_EQ(run.output, "usage: setup [-h | --help | --version]\r\n");
+  EXPECT_EQ(run.output, std::string("setup: ") + GetParam().why + "\r\n" + kTryHelp + "\r\n");
   config.expectUntouched();
 }
 
@@ -145,7 +148,7 @@ TEST(CommandLine, ARefusalIsWrittenToStandardError) {
   ASSERT_TRUE(run.status);
   EXPECT_EQ(run.status->code, 2) << run.status->describe();
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "usage: setup [-h | --help | --version]\n");
+  EXPECT_EQ(run.err, std::string("setup: unrecognized option '--bogus'\n") + kTryHelp + "\n");
   config.expectUntouched();
 }
 
@@ -163,10 +166,51 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, RefusedArguments,
-    testing::Values(Answer{"unknown_long_option", {"--bogus"}}, Answer{"unknown_short", {"-x"}},
-                    Answer{"a_file_name", {"config"}}, Answer{"empty", {""}},
-                    Answer{"version_with_a_value", {"--version=2"}},
-                    Answer{"help_and_more", {"--help", "config"}}, Answer{"double_dash", {"--"}}),
+    testing::Values(
+        Answer{"unknown_long_option", {"--bogus"}, "unrecognized option '--bogus'"},
+        Answer{"unknown_long_option_with_value", {"--bogus=1"}, "unrecognized option '--bogus=1'"},
+        Answer{"unknown_short", {"-x"}, "invalid option -- 'x'"},
+        Answer{"a_file_name", {"config"}, "unexpected argument 'config'"},
+        Answer{"empty", {""}, "unexpected argument ''"},
+        Answer{"version_with_a_value",
+               {"--version=2"},
+               "option '--version' doesn't allow an argument"},
+        Answer{"version_with_an_operand", {"--version", "x"}, "unexpected argument 'x'"},
+        Answer{"help_and_more", {"--help", "config"}, "unexpected argument 'config'"},
+        Answer{"help_with_a_file", {"--help", "-f", "config"}, "--help takes no -f/--file"},
+        Answer{"operand_after_double_dash", {"--", "--check"}, "unexpected argument '--check'"},
+        Answer{"file_without_a_name", {"-f"}, "option requires an argument -- 'f'"},
+        Answer{"long_file_without_a_name",
+               {"--check", "--file"},
+               "option '--file' requires an argument"},
+        Answer{"empty_file_name", {"--file="}, "the file name is empty"},
+        Answer{"file_twice", {"-f", "a", "--file=b"}, "-f/--file is given twice"},
+        Answer{"two_modes", {"--check", "--print"}, "--check and --print exclude each other"},
+        Answer{"mode_twice", {"--print", "--print"}, "--print is given twice"},
+        Answer{"get_without_a_name", {"--get"}, "option '--get' requires an argument"},
+        Answer{"get_of_no_field",
+               {"--get", "modem"},
+               "'modem' is not a field name; the names are: primary-number, secondary-number, "
+               "tertiary-number, modem-port, modem-speed, audio-monitor, call-progress-monitor, "
+               "terminal-id, display-transactions, inquiry-path, response-path, line-12, line-13"},
+        Answer{"get_and_more",
+               {"--get", "modem-port", "modem-speed"},
+               "unexpected argument 'modem-speed'"},
+        Answer{"check_with_an_operand", {"--check", "config"}, "unexpected argument 'config'"},
+        Answer{"set_without_pairs", {"--set"}, "--set needs at least one NAME=VALUE"},
+        Answer{"set_without_equals", {"--set", "modem-port"}, "'modem-port' is not NAME=VALUE"},
+        Answer{"set_of_no_field",
+               {"--set", "port=1"},
+               "'port' is not a field name; the names are: primary-number, secondary-number, "
+               "tertiary-number, modem-port, modem-speed, audio-monitor, call-progress-monitor, "
+               "terminal-id, display-transactions, inquiry-path, response-path"},
+        Answer{"set_of_a_hidden_line",
+               {"--set", "line-12=x"},
+               "line-12 cannot be set: the form never shows it"},
+        Answer{"set_twice", {"--set", "modem-port=1", "modem-port=2"}, "modem-port is set twice"},
+        Answer{
+            "set_with_a_value", {"--set=modem-port=1"}, "option '--set' doesn't allow an argument"},
+        Answer{"a_mode_with_the_help", {"--check", "-h"}, "--check and -h exclude each other"}),
     [](const testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
 
 }  // namespace

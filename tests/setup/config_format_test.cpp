@@ -133,10 +133,10 @@ TEST_P(ConfigFormatTest, LoadsAndSavesThroughTheFile) {
   config_test::writeFile(dir / "config", c.in);
 
   ConfigRecord loaded;
-  loadConfig(loaded, dir.path());
+  loadConfig(loaded, dir / "config");
   EXPECT_EQ(loaded, recordOf(c.values));
 
-  ASSERT_TRUE(saveConfig(loaded, dir.path()));
+  ASSERT_TRUE(saveConfig(loaded, dir / "config"));
   EXPECT_EQ(testkit::readFile(dir / "config"), c.saved);
   EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{"config"});
 }

@@ -34,7 +34,7 @@ TEST(ConfigKillTest, KilledSaveLeavesOldOrNewFileWhole) {
   const ConfigRecord b = filled('b');
   const std::string aBytes = formatConfigBytes(a);
   const std::string bBytes = formatConfigBytes(b);
-  ASSERT_TRUE(saveConfig(a, dir.path()));
+  ASSERT_TRUE(saveConfig(a, dir / "config"));
 
   const std::string tempPrefix = std::string(kConfigFileName) + kSaveTempMarker;
   const unsigned seed = std::random_device{}();
@@ -50,7 +50,7 @@ TEST(ConfigKillTest, KilledSaveLeavesOldOrNewFileWhole) {
     if (pid == 0) {
       ::close(ready[0]);
       (void)!::write(ready[1], "r", 1);
-      for (bool useB = true;; useB = !useB) saveConfig(useB ? b : a, dir.path());
+      for (bool useB = true;; useB = !useB) saveConfig(useB ? b : a, dir / "config");
     }
     ::close(ready[1]);
     char byte;
@@ -95,14 +95,14 @@ TEST(ConfigKillTest, KilledBeforeTheNewFileIsNamedLeavesNothing) {
                                         << ", killed at step " << static_cast<int>(step));
       testkit::ScratchDir dir;
       if (exists) {
-        ASSERT_TRUE(saveConfig(a, dir.path()));
+        ASSERT_TRUE(saveConfig(a, dir / "config"));
       }
       const pid_t pid = ::fork();
       ASSERT_GE(pid, 0);
       if (pid == 0) {
         gKillAt = step;
         setSaveFaultHook(killAt);
-        saveConfig(filled('b'), dir.path());
+        saveConfig(filled('b'), dir / "config");
         ::_exit(0);
       }
       int status = 0;

@@ -74,11 +74,11 @@ TEST(ConfigLinksTest, LinksInSharedStickyDirectoriesAreFollowedOnlyFromTrustedOw
     const std::string seen = config_test::runInChild([&]() -> std::string {
       if (!config_test::becomeUser(kUser, kUser)) return "cannot become the user";
       ConfigRecord loaded;
-      loadConfig(loaded, shared);
+      loadConfig(loaded, shared + "/config");
       const std::string load = loaded == oldRecord        ? "loaded the file"
                                : loaded == ConfigRecord{} ? "loaded nothing"
                                                           : "loaded something else";
-      return load + (saveConfig(newRecord, shared) ? ", saved" : ", save failed");
+      return load + (saveConfig(newRecord, shared + "/config") ? ", saved" : ", save failed");
     });
     EXPECT_EQ(seen, c.followed ? "loaded the file, saved" : "loaded nothing, save failed");
     EXPECT_EQ(readFile(victim), c.followed ? formatConfigBytes(newRecord) : oldBytes);

@@ -23,9 +23,9 @@ using testkit::ScratchDir;
 TEST(ConfigLoadTest, NoFileGivesEmptyValuesAndSaveWritesThirteenEmptyLines) {
   ScratchDir dir;
   ConfigRecord record;
-  loadConfig(record, dir.path());
+  loadConfig(record, dir / "config");
   EXPECT_EQ(record, ConfigRecord{});
-  ASSERT_TRUE(saveConfig(record, dir.path()));
+  ASSERT_TRUE(saveConfig(record, dir / "config"));
   EXPECT_EQ(testkit::readFile(dir / "config"), emptyLines(13));
 }
 
@@ -36,17 +36,17 @@ TEST(ConfigLoadTest, NonRegularFilesCountAsUnopenable) {
   ConfigRecord record;
 
   ASSERT_EQ(::mkfifo((dir / "config").c_str(), 0644), 0);  // no writer: open must not wait
-  loadConfig(record, dir.path());
+  loadConfig(record, dir / "config");
   EXPECT_EQ(record, ConfigRecord{}) << "FIFO";
   ::unlink((dir / "config").c_str());
 
   ASSERT_EQ(::symlink("/dev/zero", (dir / "config").c_str()), 0);  // endless NULs
-  loadConfig(record, dir.path());
+  loadConfig(record, dir / "config");
   EXPECT_EQ(record, ConfigRecord{}) << "/dev/zero";
   ::unlink((dir / "config").c_str());
 
   ASSERT_EQ(::mkdir((dir / "config").c_str(), 0755), 0);
-  loadConfig(record, dir.path());
+  loadConfig(record, dir / "config");
   EXPECT_EQ(record, ConfigRecord{}) << "directory";
 
   EXPECT_EQ(config_test::openFdCount(), fdsBefore);
@@ -66,7 +66,7 @@ TEST(ConfigLoadTest, ClosesTheFileOnEveryPath) {
   for (const std::string& content : contents) {
     config_test::writeFile(dir / "config", content);
     ConfigRecord record;
-    loadConfig(record, dir.path());
+    loadConfig(record, dir / "config");
     EXPECT_EQ(config_test::openFdCount(), fdsBefore) << content.substr(0, 10);
   }
 }
@@ -119,7 +119,7 @@ TEST(ConfigLoadTest, AHoleInASparseFileActsAsANulAndIsNotRead) {
     if (hole < 0 || hole >= end) GTEST_SKIP() << "this file system stores no holes";
     ConfigRecord record;
     const long long readBefore = bytesReadSoFar();
-    loadConfig(record, dir.path());
+    loadConfig(record, dir / "config");
     const long long read = bytesReadSoFar() - readBefore;
     EXPECT_EQ(record, c.expected);
     EXPECT_LT(read, 1 << 20) << "bytes read";
@@ -134,7 +134,7 @@ TEST(ConfigLoadTest, StopsAfterTheThirteenthLineOfAHugeFile) {
   config_test::writeFile(dir / "config", lines + std::string(16 << 20, 'x'));
   ConfigRecord record;
   const long long readBefore = bytesReadSoFar();
-  loadConfig(record, dir.path());
+  loadConfig(record, dir / "config");
   EXPECT_LT(bytesReadSoFar() - readBefore, 1 << 20) << "bytes read";
   EXPECT_EQ(record.primaryNumber, "1");
   EXPECT_EQ(record.hiddenLine13, "13");
@@ -144,7 +144,7 @@ TEST(ConfigLoadTest, ReadOnlyFileLoads) {
   ScratchDir dir;
   config_test::writeFile(dir / "config", "a\r\nb\r\n", 0444);
   ConfigRecord record;
-  loadConfig(record, dir.path());
+  loadConfig(record, dir / "config");
   EXPECT_EQ(record, recordOf({"a", "b"}));
 }
 
@@ -154,7 +154,7 @@ TEST(ConfigLoadPermissionTest, UnreadableFileGivesEmptyValues) {
   ScratchDir dir;
   config_test::writeFile(dir / "config", "a\r\nb\r\n", 0200);
   ConfigRecord record;
-  loadConfig(record, dir.path());
+  loadConfig(record, dir / "config");
   EXPECT_EQ(record, ConfigRecord{});
 }
 

@@ -83,7 +83,7 @@ TEST(ConfigSaveAttributesTest, AclAndUserAttributeAreKept) {
   ASSERT_EQ(mode, 0660u) << "the mask is the mode's group part";
   const ino_t inode = lstatOf(config).st_ino;
 
-  ASSERT_TRUE(saveConfig(kNewRecord, dir.path()));
+  ASSERT_TRUE(saveConfig(kNewRecord, dir / "config"));
   EXPECT_EQ(readFile(config), kNew);
   EXPECT_NE(lstatOf(config).st_ino, inode) << "expected a new file put in place";
   EXPECT_EQ(attribute(config, kAccessAcl), acl) << "the owning group may still only read";
@@ -102,7 +102,7 @@ TEST(ConfigSaveAttributesTest, DirectoryDefaultAclDoesNotReachTheReplacedFile) {
   if (!setAttribute(dir.path(), kDefaultAcl, defaults)) {
     GTEST_SKIP() << "no ACLs on this file system: errno " << errno;
   }
-  ASSERT_TRUE(saveConfig(kNewRecord, dir.path()));
+  ASSERT_TRUE(saveConfig(kNewRecord, dir / "config"));
   EXPECT_EQ(readFile(config), kNew);
   EXPECT_EQ(attribute(config, kAccessAcl), "<none>");
   EXPECT_EQ(lstatOf(config).st_mode & 07777, 0600u);
@@ -129,7 +129,7 @@ TEST(ConfigSaveAttributesTest, AttributeTheUserMayNotSetKeepsTheFileInPlace) {
   const ino_t inode = lstatOf(config).st_ino;
   EXPECT_EQ(config_test::runInChild([&]() -> std::string {
               if (!config_test::becomeUser(kUser, kUserGroup)) return "cannot become the user";
-              return saveConfig(kNewRecord, home) ? "" : "the save failed";
+              return saveConfig(kNewRecord, home + "/config") ? "" : "the save failed";
             }),
             "");
   EXPECT_EQ(readFile(config), kNew);
@@ -165,7 +165,7 @@ TEST(ConfigSaveAttributesTest, SetGroupIdDirectoryKeepsTheFilesGroup) {
     const ino_t inode = lstatOf(config).st_ino;
     EXPECT_EQ(config_test::runInChild([&]() -> std::string {
                 if (!config_test::becomeUser(kUser, kUserGroup)) return "cannot become the user";
-                return saveConfig(kNewRecord, shared) ? "" : "the save failed";
+                return saveConfig(kNewRecord, shared + "/config") ? "" : "the save failed";
               }),
               "");
     EXPECT_EQ(readFile(config), kNew);

@@ -75,14 +75,14 @@ TEST(ConfigSaveFullDiskTest, FullDiskFailsLeavingTheOldFileWhole) {
       fillUp(dir.path());
       config_test::injectFaults(c.environment);
       const ConfigRecord big = recordOf({std::string(8000, 'n')});
-      if (saveConfig(big, dir.path())) return "the save on a full disk succeeded";
+      if (saveConfig(big, dir / "config")) return "the save on a full disk succeeded";
       if (readFile(config) != kOld) return "the old file changed";
       if (lstatOf(config).st_size != static_cast<off_t>(kOld.size()))
         return "the old file's size changed";
       if (listDir(dir.path()) != names) return "a new file was left";
       ::unlink((dir / "filler").c_str());
       names.erase(names.begin() + 1);
-      if (!saveConfig(big, dir.path())) return "the save failed with room to spare";
+      if (!saveConfig(big, dir / "config")) return "the save failed with room to spare";
       if (readFile(config) != formatConfigBytes(big)) return "the new file is wrong";
       if (c.hardLinked &&
           (lstatOf(config).st_ino != inode || readFile(dir / "other") != readFile(config))) {
@@ -108,7 +108,7 @@ TEST(ConfigSaveMountTest, FileBindMountedOntoConfigIsWrittenInPlace) {
       return std::string(config_test::kSkipped) + "cannot bind-mount: " + std::to_string(errno);
     }
     const ConfigRecord record = recordOf({"new 1"});
-    if (!saveConfig(record, dir.path())) return "the save failed";
+    if (!saveConfig(record, dir / "config")) return "the save failed";
     if (readFile(dir / "real") != formatConfigBytes(record))
       return "the mounted file was not written";
     if ((lstatOf(dir / "real").st_mode & 07777) != 0640) return "the mode changed";

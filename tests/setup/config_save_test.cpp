@@ -48,7 +48,7 @@ TEST_F(ConfigSaveTest, NewFileGetsDefaultModeLessUmask) {
   for (mode_t mask : {022, 077}) {
     ::unlink(config().c_str());
     const mode_t before = ::umask(mask);
-    const bool saved = saveConfig(kNewRecord, dir.path());
+    const bool saved = saveConfig(kNewRecord, dir / "config");
     ::umask(before);
     ASSERT_TRUE(saved);
     EXPECT_EQ(readFile(config()), kNew);
@@ -60,7 +60,7 @@ TEST_F(ConfigSaveTest, NewFileGetsDefaultModeLessUmask) {
 TEST_F(ConfigSaveTest, ReplacesTheFileKeepingItsMode) {
   writeFile(config(), kOld, 0604);
   const ino_t oldInode = lstatOf(config()).st_ino;
-  ASSERT_TRUE(saveConfig(kNewRecord, dir.path()));
+  ASSERT_TRUE(saveConfig(kNewRecord, dir / "config"));
   EXPECT_EQ(readFile(config()), kNew);
   EXPECT_EQ(lstatOf(config()).st_mode & 07777, 0604u);
   EXPECT_NE(lstatOf(config()).st_ino, oldInode) << "expected a new file put in place";
@@ -70,7 +70,7 @@ TEST_F(ConfigSaveTest, ReplacesTheFileKeepingItsMode) {
 TEST_F(ConfigSaveTest, HardLinkedFileIsWrittenInPlace) {
   writeFile(config(), kOld);
   ASSERT_EQ(::link(config().c_str(), (dir / "other").c_str()), 0);
-  ASSERT_TRUE(saveConfig(kNewRecord, dir.path()));
+  ASSERT_TRUE(saveConfig(kNewRecord, dir / "config"));
   EXPECT_EQ(readFile(dir / "other"), kNew);
   EXPECT_EQ(lstatOf(config()).st_ino, lstatOf(dir / "other").st_ino);
   EXPECT_EQ(lstatOf(config()).st_nlink, 2u);
@@ -83,7 +83,7 @@ TEST_F(ConfigSaveTest, SymlinkStaysALinkAndItsTargetIsReplaced) {
   ASSERT_EQ(::symlink("real/settings", config().c_str()), 0);
   ASSERT_EQ(::symlink("config", (dir / "chain").c_str()), 0);
 
-  ASSERT_TRUE(saveConfig(kNewRecord, dir.path()));
+  ASSERT_TRUE(saveConfig(kNewRecord, dir / "config"));
   EXPECT_TRUE(S_ISLNK(lstatOf(config()).st_mode));
   EXPECT_EQ(readFile(dir / "real/settings"), kNew);
   EXPECT_EQ(lstatOf(dir / "real/settings").st_mode & 07777, 0640u);
@@ -93,7 +93,7 @@ TEST_F(ConfigSaveTest, SymlinkStaysALinkAndItsTargetIsReplaced) {
 
 TEST_F(ConfigSaveTest, DanglingSymlinkCreatesItsTarget) {
   ASSERT_EQ(::symlink("missing", config().c_str()), 0);
-  ASSERT_TRUE(saveConfig(kNewRecord, dir.path()));
+  ASSERT_TRUE(saveConfig(kNewRecord, dir / "config"));
   EXPECT_TRUE(S_ISLNK(lstatOf(config()).st_mode));
   EXPECT_EQ(readFile(dir / "missing"), kNew);
 }
@@ -120,7 +120,7 @@ TEST_F(ConfigSaveTest, UnwritableTargetsFail) {
     ScratchDir d;
     c.make(d / "config");
     const struct stat before = lstatOf(d / "config");
-    EXPECT_FALSE(saveConfig(kNewRecord, d.path()));
+    EXPECT_FALSE(saveConfig(kNewRecord, d / "config"));
     const struct stat after = lstatOf(d / "config");
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode, before.st_mode);
@@ -130,7 +130,7 @@ TEST_F(ConfigSaveTest, UnwritableTargetsFail) {
 
 TEST_F(ConfigSaveTest, SymlinkToDevNullIsWrittenInPlace) {
   ASSERT_EQ(::symlink("/dev/null", config().c_str()), 0);
-  EXPECT_TRUE(saveConfig(kNewRecord, dir.path()));
+  EXPECT_TRUE(saveConfig(kNewRecord, dir / "config"));
   EXPECT_TRUE(S_ISLNK(lstatOf(config()).st_mode));
   EXPECT_TRUE(S_ISCHR(lstatOf("/dev/null").st_mode));
 }
@@ -139,7 +139,7 @@ TEST_F(ConfigSaveTest, RootKeepsTheOldOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
   writeFile(config(), kOld);
   ASSERT_EQ(::chown(config().c_str(), 65534, 65534), 0);
-  ASSERT_TRUE(saveConfig(kNewRecord, dir.path()));
+  ASSERT_TRUE(saveConfig(kNewRecord, dir / "config"));
   EXPECT_EQ(lstatOf(config()).st_uid, 65534u);
   EXPECT_EQ(lstatOf(config()).st_gid, 65534u);
   EXPECT_EQ(lstatOf(config()).st_mode & 07777, 0644u);
@@ -162,7 +162,7 @@ TEST_F(ConfigSaveTest, AnotherUsersFileInASharedDirectoryStaysTheirs) {
     const ino_t inode = lstatOf(d / "config").st_ino;
     EXPECT_EQ(config_test::runInChild([&]() -> std::string {
                 if (!config_test::becomeUser(kEditor, kEditor)) return "cannot become the editor";
-                return saveConfig(kNewRecord, d.path()) ? "" : "the save failed";
+                return saveConfig(kNewRecord, d / "config") ? "" : "the save failed";
               }),
               "");
     EXPECT_EQ(readFile(d / "config"), kNew);
@@ -181,7 +181,7 @@ TEST_F(ConfigSaveTest, PermissionReadOnlyFileFailsAndStaysUntouched) {
   if (!config_test::runHereWithoutOverride()) return;
   writeFile(config(), kOld, 0444);
   const ino_t inode = lstatOf(config()).st_ino;
-  EXPECT_FALSE(saveConfig(kNewRecord, dir.path()));
+  EXPECT_FALSE(saveConfig(kNewRecord, dir / "config"));
   EXPECT_EQ(readFile(config()), kOld);
   EXPECT_EQ(lstatOf(config()).st_ino, inode);
   EXPECT_EQ(listDir(dir.path()), Names{"config"});
@@ -192,7 +192,7 @@ TEST_F(ConfigSaveTest, PermissionReadOnlyDirectoryWritesTheFileInPlace) {
   writeFile(config(), kOld, 0644);
   const ino_t inode = lstatOf(config()).st_ino;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  EXPECT_TRUE(saveConfig(kNewRecord, dir.path()));
+  EXPECT_TRUE(saveConfig(kNewRecord, dir / "config"));
   EXPECT_EQ(readFile(config()), kNew);
   EXPECT_EQ(lstatOf(config()).st_ino, inode);
   EXPECT_EQ(listDir(dir.path()), Names{"config"});
@@ -201,7 +201,7 @@ TEST_F(ConfigSaveTest, PermissionReadOnlyDirectoryWritesTheFileInPlace) {
 TEST_F(ConfigSaveTest, PermissionReadOnlyDirectoryWithoutFileFails) {
   if (!config_test::runHereWithoutOverride()) return;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  EXPECT_FALSE(saveConfig(kNewRecord, dir.path()));
+  EXPECT_FALSE(saveConfig(kNewRecord, dir / "config"));
   EXPECT_EQ(listDir(dir.path()), Names{});
 }
 
@@ -304,7 +304,7 @@ TEST_P(ConfigSaveFaultTest, EachKindOfSaveEndsAsItShould) {
     config_test::injectFaults(faults);
     const int fdsBefore = config_test::openFdCount();
 
-    const bool saved = saveConfig(kNewRecord, dir.path());
+    const bool saved = saveConfig(kNewRecord, dir / "config");
     config_test::injectFaults({});
 
     EXPECT_EQ(saved, outcome == Outcome::Replaced || outcome == Outcome::InPlace);
@@ -369,7 +369,7 @@ TEST(ConfigSaveFallbackTest, SaveSucceedsTheOtherWay) {
     writeFile(dir / "config", kOld, 0640);
     const ino_t inode = lstatOf(dir / "config").st_ino;
     config_test::injectFaults({c.fault});
-    EXPECT_TRUE(saveConfig(kNewRecord, dir.path()));
+    EXPECT_TRUE(saveConfig(kNewRecord, dir / "config"));
     config_test::injectFaults({});
     EXPECT_EQ(readFile(dir / "config"), kNew);
     EXPECT_EQ(lstatOf(dir / "config").st_ino == inode, c.inPlace);

@@ -36,7 +36,7 @@ struct Session {
 
   explicit Session(const std::vector<KeyString>& keys) : keyboard(keys) {}
   Session& run() {
-    end = runSetup(console, dir.path());
+    end = runSetup(console, dir / "config");
     return *this;
   }
   const Screen& screen() const { return console.screen(); }
