@@ -32,10 +32,12 @@ touch "$scratch/files/config" "$scratch/files/config.new" "$scratch/files/other"
 fields="primary-number secondary-number tertiary-number modem-port modem-speed audio-monitor
 call-progress-monitor terminal-id display-transactions inquiry-path response-path"
 settable=$(printf '%s= ' $fields)
+options="-f --file --check --get --print --set -h --help --version"
 
 # command line (the cursor at its end) | the words COMPREPLY must hold, in any order
 cases=(
-  "setup |-f --file --check --get --print --set -h --help --version"
+  "setup |$options"
+  "setup -|$options"
   "setup --|--file --check --get --print --set --help --version"
   "setup --ch|--check"
   "setup --check |-f --file"
@@ -123,6 +125,18 @@ run_cases() {
 }
 
 failed=0
+# The program's own lists: the field names its refusal of a bad one gives, the options --help
+# shows. The completion must offer exactly these.
+if [[ -n $program ]]; then
+  words() { tr ' \n' '\n\n' | sed '/^$/d' | sort -u | tr '\n' ' '; }
+  names=$("$program" --get no-such-field 2>&1 | sed -n 's/.*the names are: //p' | tr -d ',')
+  [[ $(words <<<"$names") == "$(words <<<"$fields line-12 line-13")" ]] ||
+    { echo "the program's field names: $names"; failed=1; }
+  help=$("$program" --help | grep -oE '(^|[][ |])--?[a-z][a-z-]*' | sed 's/^[][ |]//')
+  [[ $(words <<<"$help") == "$(words <<<"$options")" ]] ||
+    { echo "the options in --help: $(words <<<"$help")"; failed=1; }
+  echo "field names and options as the program lists them"
+fi
 if [[ -n $framework ]]; then
   out=$(run_cases "$framework")
   [[ -z $out ]] || { printf 'with bash-completion:\n%s\n' "$out"; failed=1; }

@@ -102,18 +102,22 @@ cmp "$scratch/expected" "$config" || {
 cp -p "$config" "$scratch/before"
 
 echo "== templates with a bad value: refused by validate, the old file stays"
+# the template's values | what setup --check says of them (Ansible shows its standard error)
 bad_templates=(
-  '{"setup_config": {"modem-port": "3"}}'
-  '{"setup_config": {"terminal-id": "SHORT"}}'
-  '{"setup_config": {"audio-monitor": "y"}}'
+  '{"setup_config": {"modem-port": "3"}}|field 4, Modem Port (1 or 2): \"3\" is not 1 or 2'
+  '{"setup_config": {"terminal-id": "SHORT"}}|field 8, Terminal ID: \"SHORT\" is shorter'
+  '{"setup_config": {"audio-monitor": "y"}}|field 6, Audio Monitor (Y/N): \"y\" is not'
 )
-for values in "${bad_templates[@]}"; do
-  if playbook "$scratch/bad.log" playbook.yml --tags template -e setup_config_replace=true -e "$values"; then
+for bad in "${bad_templates[@]}"; do
+  values=${bad%%|*}
+  if playbook "$scratch/bad.log" playbook.yml --tags template -e setup_config_replace=true \
+    -e "$values"; then
     cat "$scratch/bad.log" >&2
     fail "a template with $values was written"
   fi
   expect_task "$scratch/bad.log" "Give a new terminal its config" fatal
-  grep -q 'failed to validate' "$scratch/bad.log" || { cat "$scratch/bad.log" >&2; fail "not refused by validate"; }
+  grep -q '"msg": "failed to validate"' "$scratch/bad.log" && grep -qF "${bad#*|}" "$scratch/bad.log" ||
+    { cat "$scratch/bad.log" >&2; fail "not refused by validate with: ${bad#*|}"; }
   cmp "$scratch/before" "$config" || fail "a refused template with $values changed config"
   [[ $(ls -A "$scratch/term") == config ]] || fail "left beside config: $(ls -A "$scratch/term")"
   echo "refused: $values"
