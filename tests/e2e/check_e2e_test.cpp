@@ -1,0 +1,257 @@
+// --check through the built program: a table of files and the findings each gives on standard
+// error, naming the file as given; nothing written, no terminal needed; and the agreement with
+// the form in the pseudo-terminal: a file --check accepts comes back byte for byte from Enter on
+// every field and Esc, any other file rings a bell or comes back changed, and a file the form
+// saved passes.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/script_run.h"
+
+using namespace testkit;
+using script_run::codeOf;
+using script_run::linesOf;
+
+namespace {
+
+std::vector<std::string> sampleWith(int n, std::string value) {
+  std::vector<std::string> v = sampleValues();
+  v[static_cast<std::size_t>(n - 1)] = std::move(value);
+  return v;
+}
+
+// Sample lines first..last (1-based, inclusive).
+std::vector<std::string> sampleLines(int first, int last) {
+  const std::vector<std::string> v = sampleValues();
+  return {v.begin() + first - 1, v.begin() + last};
+}
+
+std::string joined(const std::vector<std::string>& values, const std::string& end) {
+  std::string s;
+  for (const auto& v : values) s += v + end;
+  return s;
+}
+
+const std::string kClean = configBytes(sampleValues());
+
+struct FileCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> findings;  // after "setup: config: "
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const FileCase kFiles[] = {
+    {"clean", kClean, {}},
+    {"lf_only",
+     joined(sampleValues(), "\n"),
+     {"the lines end in LF only; the form reads the whole file as field 1",
+      "field 4, Modem Port (1 or 2): \"\" is not 1 or 2",
+      "field 5, Modem Speed (300 or 2400) baud: \"\" is not 300, 1200 or 2400",
+      "field 6, Audio Monitor (Y/N): \"\" is not N, Y or T",
+      "field 7, Video Call Progress Monitor (Y/N): \"\" is not N or Y",
+      "field 8, Terminal ID: \"\" is shorter than 12 characters",
+      "field 9, Display Transactions (Y/N): \"\" is not N or Y"}},
+    {"cr_only", joined(sampleValues(), "\r"), {"the lines end in CR only; the save writes CR LF"}},
+    {"no_last_line_end",
+     kClean.substr(0, kClean.size() - 2),
+     {"line 13 has no line end; the save adds CR LF"}},
+    {"eleven_lines",
+     configBytes(sampleLines(1, 11)),
+     {"the file has 11 lines; the save writes 13"}},
+    {"more_lines", kClean + "14\r\n", {"there is text after line 13; the save drops it"}},
+    {"nul",
+     configBytes(sampleWith(10, std::string("C:\\\0X", 5))),
+     {"line 10 holds a NUL byte; the form drops NUL bytes"}},
+    {"text_after_ctrl_z",
+     kClean.substr(0, 9) + "\x1a" + kClean.substr(9),
+     {"line 2: a Ctrl-Z ends the data; the form ignores the text after it and the save drops it",
+      "the file has 1 line; the save writes 13",
+      "field 4, Modem Port (1 or 2): \"\" is not 1 or 2",
+      "field 5, Modem Speed (300 or 2400) baud: \"\" is not 300, 1200 or 2400",
+      "field 6, Audio Monitor (Y/N): \"\" is not N, Y or T",
+      "field 7, Video Call Progress Monitor (Y/N): \"\" is not N or Y",
+      "field 8, Terminal ID: \"\" is shorter than 12 characters",
+      "field 9, Display Transactions (Y/N): \"\" is not N or Y"}},
+    {"port_3",
+     configBytes(sampleWith(4, "3")),
+     {"field 4, Modem Port (1 or 2): \"3\" is not 1 or 2"}},
+    {"lower_case_y",
+     configBytes(sampleWith(7, "y")),
+     {"field 7, Video Call Progress Monitor (Y/N): \"y\" is not N or Y (capital letters only)"}},
+    {"trailing_blanks",
+     configBytes(sampleWith(11, "C:\\R.DAT ")),
+     {"field 11, Response File Pathname: \"C:\\\\R.DAT \" ends in blanks; the form removes them"}},
+    {"speed_with_blanks_around",
+     configBytes(sampleWith(5, " 300")),
+     {"field 5, Modem Speed (300 or 2400) baud: \" 300\" has blanks around it; the form stores "
+      "\"300\""}},
+    {"several_together",
+     joined(sampleWith(8, "SHORT"), "\r") + "more",
+     {"the lines end in CR only; the save writes CR LF",
+      "there is text after line 13; the save drops it",
+      "field 8, Terminal ID: \"SHORT\" is shorter than 12 characters"}},
+    {"too_long_a_line",
+     configBytes(sampleWith(12, std::string(32767, 'x'))),
+     {"line 12 is longer than 32766 bytes; the form leaves it and every later line empty",
+      "the file has 11 lines; the save writes 13"}},
+};
+
+class CheckFiles : public testing::TestWithParam<FileCase> {};
+
+TEST_P(CheckFiles, FindingsOnStandardErrorAndNothingWritten) {
+  ScratchDir dir(0755);
+  ASSERT_TRUE(writeFile(dir / "config", GetParam().bytes));
+  script_run::Untouched file(dir / "config");
+  const PlainRun r = script_run::run({"--check"}, dir.path());
+  std::vector<std::string> expected;
+  for (const std::string& f : GetParam().findings) expected.push_back("setup: config: " + f);
+  EXPECT_EQ(linesOf(r.err), expected);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(codeOf(r), expected.empty() ? 0 : 1);
+  file.check();
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, CheckFiles, testing::ValuesIn(kFiles),
+                         [](const testing::TestParamInfo<FileCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// As Ansible's validate calls it: a temporary file of any name in any directory, named in each
+// finding as it was given.
+TEST(Check, TakesAFileOfAnyNameAnywhere) {
+  ScratchDir cwd(0755), elsewhere(0755);
+  const std::string temp = elsewhere / ".ansible_tmp_x1y2.config";
+  ASSERT_TRUE(writeFile(temp, kClean));
+  ASSERT_TRUE(writeFile(elsewhere / "bad", configBytes(sampleWith(4, "3"))));
+  script_run::Untouched file(temp);
+  PlainRun r = script_run::run({"--check", "--file", temp}, cwd.path());
+  EXPECT_EQ(codeOf(r), 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  r = script_run::run(
+      {"-f", "../" + std::string(std::filesystem::path(elsewhere.path()).filename()) + "/bad",
+       "--check"},
+      cwd.path());
+  EXPECT_EQ(codeOf(r), 1);
+  EXPECT_EQ(r.err, "setup: ../" + std::string(std::filesystem::path(elsewhere.path()).filename()) +
+                       "/bad: field 4, Modem Port (1 or 2): \"3\" is not 1 or 2\n");
+  file.check();
+  EXPECT_EQ(listDir(cwd.path()), std::vector<std::string>{});
+}
+
+TEST(Check, AFileThatCannotBeReadIsAFinding) {
+  ScratchDir dir(0755);
+  PlainRun r = script_run::run({"--check"}, dir.path());
+  EXPECT_EQ(codeOf(r), 1);
+  EXPECT_EQ(r.err, "setup: config: cannot be read: No such file or directory\n");
+  EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{}) << "a missing file was made";
+
+  ASSERT_EQ(::mkdir((dir / "config").c_str(), 0755), 0);
+  r = script_run::run({"--check"}, dir.path());
+  EXPECT_EQ(codeOf(r), 1);
+  EXPECT_EQ(r.err, "setup: config: is not a regular file; the form reads it as empty\n");
+
+  ASSERT_TRUE(writeFile(dir / "closed", kClean, 0));
+  const script_run::AsNobody nobody;
+  r = nobody.run({"--check", "-f", "closed"}, dir.path());
+  EXPECT_EQ(codeOf(r), 1);
+  EXPECT_EQ(r.err, "setup: closed: cannot be read: Permission denied\n");
+}
+
+// On a terminal it needs nothing of it: the modes stay, no control sequence is written.
+TEST(Check, LeavesATerminalAlone) {
+  ScratchDir dir(0755);
+  ASSERT_TRUE(writeFile(dir / "config", configBytes(sampleWith(4, "3"))));
+  PtyOptions o;
+  o.argv = {SETUP_BINARY, "--check"};
+  o.env = setupEnvironment({});
+  o.dir = dir.path();
+  PtySession pty;
+  std::string error;
+  ASSERT_TRUE(pty.start(
+      o, [](std::string_view) {}, &error))
+      << error;
+  const auto status = pty.waitExit(kWaitMs);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 1);
+  EXPECT_EQ(pty.output(), "setup: config: field 4, Modem Port (1 or 2): \"3\" is not 1 or 2\r\n");
+  const auto modes = pty.modesNow();
+  ASSERT_TRUE(modes);
+  EXPECT_EQ(diffModes(pty.modesAtStart(), *modes), "");
+}
+
+// The form on the same file: Enter on fields 1 to 11, then Esc.
+struct Walked {
+  int bells = 0;
+  std::string saved;
+};
+
+Walked walkTheForm(const std::string& bytes) {
+  SetupRunOptions o;
+  o.config = bytes;
+  SetupTerminal t(o);
+  Walked w;
+  if (!t.startOnForm()) return w;
+  for (int field = 1; field <= 11; ++field) t.press(xterm::kEnter);
+  w.bells = t.bells();
+  t.press(xterm::kEsc);
+  const auto status = t.waitExit();
+  EXPECT_TRUE(status && status->code == 0);
+  w.saved = t.file().value_or("<none>");
+  return w;
+}
+
+class FormAgrees : public testing::TestWithParam<FileCase> {};
+
+TEST_P(FormAgrees, AFileCheckAcceptsTheFormAcceptsFieldByFieldAndWritesBackTheSame) {
+  const std::string& bytes = GetParam().bytes;
+  ScratchDir dir(0755);
+  ASSERT_TRUE(writeFile(dir / "config", bytes));
+  const bool accepted = codeOf(script_run::run({"--check"}, dir.path())) == 0;
+  const Walked w = walkTheForm(bytes);
+  if (accepted) {
+    EXPECT_EQ(w.bells, 0) << "the form refused a field --check accepts";
+    EXPECT_EQ(w.saved, bytes) << "the form changed a file --check accepts";
+  } else {
+    EXPECT_TRUE(w.bells > 0 || w.saved != bytes) << "the form accepts what --check refuses";
+  }
+  // Whatever the form saved after an Enter on every field it let pass, --check accepts.
+  if (w.bells == 0) {
+    ASSERT_TRUE(writeFile(dir / "config", w.saved));
+    const PlainRun r = script_run::run({"--check"}, dir.path());
+    EXPECT_EQ(codeOf(r), 0) << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, FormAgrees, testing::ValuesIn(kFiles),
+                         [](const testing::TestParamInfo<FileCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A file the form wrote from nothing, with values typed into each field, passes.
+TEST(Check, AFileTheFormWroteFromNothingPasses) {
+  SetupTerminal t;
+  ASSERT_TRUE(t.startOnForm());
+  for (const char* value :
+       {"5551234", "", "", "2", "1200", "t", "n", "terminal0001", "y", "c:\\inq", "c:\\rsp"}) {
+    t.type(value);
+    t.press(xterm::kEnter);
+  }
+  t.press(xterm::kEsc);
+  ASSERT_TRUE(t.waitExit());
+  EXPECT_EQ(t.bells(), 0);
+  const PlainRun r = script_run::run({"--check"}, t.dir());
+  EXPECT_EQ(codeOf(r), 0) << r.err;
+  EXPECT_EQ(t.file(), configBytes({"5551234", "", "", "2", "1200", "T", "N", "TERMINAL0001", "Y",
+                                   "C:\\INQ", "C:\\RSP", "", ""}));
+}
+
+}  // namespace
