@@ -78,7 +78,7 @@ _setup()
         case ${words[i]} in
             --) return ;;
             -f | --file) file=true i=$((i + 1)) ;;
-            --file=*) file=true ;;
+            --file=* | -f?*) file=true ;;
             --check | --get | --print | --set | -h | --help | --version) mode=${words[i]} ;;
         esac
     done

@@ -44,6 +44,7 @@ cases=(
   "setup --print --|--file"
   "setup -f config --|--check --get --print --set"
   "setup --file=config --p|--print"
+  "setup -fconfig --|--check --get --print --set"
   "setup --check -f config |"
   "setup -- |"
   "setup --get |$fields line-12 line-13"
