@@ -64,9 +64,7 @@ _setup_reply()
 _setup()
 {
     local cur prev words cword
-    if declare -F _comp_initialize >/dev/null; then
-        _comp_initialize -n = || return
-    elif declare -F _init_completion >/dev/null; then
+    if declare -F _init_completion >/dev/null; then
         _init_completion -n = || return
     else
         _setup_words
