@@ -61,6 +61,7 @@ bool SetupTerminal::start() {
   PtyOptions o;
   o.argv = options_.prefix;
   o.argv.push_back(options_.binary.empty() ? std::string(SETUP_BINARY) : options_.binary);
+  o.argv.insert(o.argv.end(), options_.args.begin(), options_.args.end());
   o.env = setupEnvironment(options_);
   o.dir = dir_.path();
   o.rows = options_.sizeUnknown ? 0 : options_.rows;

@@ -25,6 +25,7 @@ struct SetupRunOptions {
   std::optional<std::string> config;  // the bytes of "config" before start; none: no file
   std::vector<std::string> prefix;    // run the program through this, e.g. setpriv and its options
   std::string binary;                 // the program to run; SETUP_BINARY when empty
+  std::vector<std::string> args;      // the program's arguments
   bool stdinNull = false;
   bool stdoutNull = false;
   // The pseudo-terminal reports no size (0x0, as a serial line); the emulator is rows x cols.

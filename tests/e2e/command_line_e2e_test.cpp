@@ -91,8 +91,9 @@ void expectAnswer(const std::vector<std::string>& args, const std::string& out) 
     return;
   }
   EXPECT_EQ(out.rfind("usage: setup", 0), 0u) << out;
-  for (const char* needed :
-       {"\"config\"", "current directory", "80x24", "Esc", "Enter", "Tab", "man setup"}) {
+  for (const char* needed : {"\"config\"", "current directory", "80x24", "Esc", "Enter", "Tab",
+                             "man setup", "-f, --file FILE", "--check", "--get NAME", "--print",
+                             "--set NAME=VALUE...", "changed", "modem-port", "line-13"}) {
     EXPECT_NE(out.find(needed), std::string::npos) << "no " << needed << " in:\n" << out;
   }
 }
@@ -212,5 +213,29 @@ INSTANTIATE_TEST_SUITE_P(
             "set_with_a_value", {"--set=modem-port=1"}, "option '--set' doesn't allow an argument"},
         Answer{"a_mode_with_the_help", {"--check", "-h"}, "--check and -h exclude each other"}),
     [](const testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
+
+// The form on a file named with -f: loaded from there and saved beside it, nothing in the
+// working directory. "--" before nothing is the form too.
+TEST(CommandLine, TheFormEditsTheFileNamed) {
+  ScratchDir elsewhere(0755);
+  ASSERT_TRUE(writeFile(elsewhere / "site.cfg", configBytes(sampleValues())));
+  SetupRunOptions o;
+  o.args = {"--file=" + (elsewhere / "site.cfg"), "--"};
+  SetupTerminal t(o);
+  ASSERT_TRUE(t.startOnForm());
+  EXPECT_EQ(t.screen().text(3, 55, 7), "5551234");
+  t.type("9");
+  t.press(
+      xterm::kEnter, [](const VtermScreen& s) { return s.cursorRow() == 5; }, "field 2");
+  t.press(xterm::kEsc);
+  const auto status = t.waitExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0);
+  std::vector<std::string> values = sampleValues();
+  values[0] = "9551234";
+  EXPECT_EQ(readFile(elsewhere / "site.cfg"), configBytes(values));
+  EXPECT_EQ(listDir(elsewhere.path()), std::vector<std::string>{"site.cfg"});
+  EXPECT_EQ(listDir(t.dir()), std::vector<std::string>{});
+}
 
 }  // namespace
