@@ -327,7 +327,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckingBackend backend(script, answer);
   TextConsole console(backend);
   SetupState state;
-  if (runSetup(console, dir + "/config", state) != RunEnd::Saved) fail("the run did not end with a save");
+  if (runSetup(console, dir + "/config", state) != RunEnd::Saved)
+    fail("the run did not end with a save");
   if (!answer.ended()) fail("the run ended before Esc");
 
   std::string expected;

@@ -54,7 +54,7 @@ void fileFindings(const LoadReport& r, std::vector<std::string>& out) {
     out.push_back(lineText(r.lines) + " has no line end; the save adds CR LF");
   }
   if (r.lines == 0 && r.overlongLine == 0) {
-    out.push_back("the file is empty; the save writes 13 lines");
+    out.push_back("the file holds no line; the save writes 13");
   } else if (r.lines < ConfigRecord::kLineCount) {
     out.push_back("the file has " + timesText(r.lines, "line") + "; the save writes 13");
   } else if (r.textAfterEnd && r.ctrlZLine == 0) {

@@ -17,7 +17,7 @@ struct LoadReport {
   int crLfEnds = 0;    // ended by CR LF, as the save writes them
   int crOnlyEnds = 0;  // ended by a CR alone
   int firstCrOnlyLine = 0;
-  int lfBytes = 0;  // LF bytes kept inside values (an LF never ends a line)
+  int lfBytes = 0;               // LF bytes kept inside values (an LF never ends a line)
   int firstNulLine = 0;          // the first line that held a NUL byte (dropped)
   bool unendedLastLine = false;  // the data ended inside a line
   int ctrlZLine = 0;             // the line in which a Ctrl-Z ended the data

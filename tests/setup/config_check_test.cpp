@@ -119,7 +119,7 @@ const CheckCase kCases[] = {
       "the file has 10 lines; the save writes 13"}},
     {"the_longest_line", configBytes(sampleWith(11, std::string(kMaxConfigValue, 'x'))), {}},
     {"empty_file", "",
-     plus({"the file is empty; the save writes 13 lines"},
+     plus({"the file holds no line; the save writes 13"},
           plus({"field 1, Primary Telco Number: \"\" is shorter than 7 characters"},
                kEmptyFieldFindings))},
     {"port_3",
