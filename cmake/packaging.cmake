@@ -103,6 +103,9 @@ install(CODE [[
   endif()
 ]])
 install(FILES ${SETUP_MANPAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Where bash-completion loads a command's completion from when it is first completed.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/setup.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME setup)
 install(FILES ${SETUP_DEBIAN_DIR}/changelog.gz ${SETUP_DEBIAN_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${SETUP_PACKAGE_NAME})
 

@@ -72,7 +72,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 
 contents=$(dpkg-deb -c "$deb")
 doc=./usr/share/doc/vorn-setup
-for path in ./usr/bin/setup ./usr/share/man/man1/setup.1.gz $doc/copyright $doc/changelog.gz; do
+completion=./usr/share/bash-completion/completions/setup
+for path in ./usr/bin/setup ./usr/share/man/man1/setup.1.gz $completion $doc/copyright \
+  $doc/changelog.gz; do
   grep -q " $path\$" <<<"$contents" || fail "$path not in the package"
 done
 
@@ -115,6 +117,12 @@ grep -q 'NEEDED.*libtinfo\.so' <<<"$dynamic" || fail "libtinfo not linked from t
 if grep -q '\.symtab' <<<"$sections"; then fail "not stripped"; fi
 if grep -q '\.comment' <<<"$sections"; then fail "the .comment section is left in"; fi
 echo "PIE, RELRO, BIND_NOW, libtinfo shared, stripped (also of .comment)"
+
+# bash-completion loads the file by the command's name and it binds the completion to it.
+grep -q "^-rw-r--r-- root/root .* $completion\$" <<<"$contents" ||
+  fail "$completion: not a plain file of root's, mode 644"
+bash --norc --noprofile -c 'source "$1" && complete -p setup' _ "$root/$completion" |
+  grep -q -- '-F _setup setup$' || fail "$completion does not bind a completion to setup"
 
 [[ $("$bin" --version) == "setup $version" ]] || fail "--version: $("$bin" --version)"
 
