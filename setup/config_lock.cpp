@@ -36,7 +36,8 @@ bool ConfigLock::acquire(const std::string& path) {
     const int fd = end.exists ? ::open(end.path.c_str(), kFlags)
                               : ::open(end.path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
     if (fd < 0) {
-      if (errno == ENOENT || errno == EEXIST) continue;  // removed, or made, meanwhile
+      // Removed, or made, meanwhile: look again. A missing directory is no race.
+      if ((end.exists && errno == ENOENT) || (!end.exists && errno == EEXIST)) continue;
       return false;
     }
     if (!end.exists) {

@@ -275,4 +275,14 @@ TEST(Set, AFileReadOnlyInPartIsNotChanged) {
   before.check();
 }
 
+// A file in a directory that does not exist: said at once, with the real reason.
+TEST(Set, AFileInAMissingDirectoryNamesTheReason) {
+  ScratchDir dir(0755);
+  const PlainRun r = script_run::run({"-f", "none/config", "--set", "modem-port=2"}, dir.path());
+  EXPECT_EQ(codeOf(r), 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "setup: none/config: cannot be locked: No such file or directory\n");
+  EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{});
+}
+
 }  // namespace
