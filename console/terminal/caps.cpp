@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/terminal/param_string.h"
+
 // <term.h> defines a macro for every capability's long name; keep it last and in this file.
 #include <curses.h>
 #include <term.h>
@@ -239,9 +241,7 @@ std::string withoutPadding(const char* s) {
 }
 
 std::string expandCap(const std::string& cap, int p1, int p2) {
-  if (cap.empty()) return {};
-  // tiparm takes a char* it does not change; it keeps padding, which is dropped here.
-  return withoutPadding(tiparm(const_cast<char*>(cap.c_str()), p1, p2));
+  return ParamString(cap).expand(p1, p2);
 }
 
 TerminalCaps builtinTerminalCaps() {

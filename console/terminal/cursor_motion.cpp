@@ -28,39 +28,30 @@ std::string repeated(const std::string& s, int n) {
 // `n` cells one way (n > 0): the one-cell step repeated for a short way, or the counted step.
 void considerSteps(Shortest& best, const std::string& one, ExpandedCap& counted, int n) {
   if (!one.empty() && n <= 4) best.consider(repeated(one, n));
-  if (!counted.empty()) best.consider(counted.at(static_cast<std::size_t>(n), n));
-}
-
-std::size_t slots(int n) {
-  return static_cast<std::size_t>(n + 1);
+  if (!counted.empty()) best.consider(counted.at(n));
 }
 
 }  // namespace
 
-CursorMotion::CursorMotion(const TerminalCaps& caps, int rows, int cols)
-    : cols_(cols),
-      home_(caps.home),
+CursorMotion::CursorMotion(const TerminalCaps& caps)
+    : home_(caps.home),
       cr_(caps.cr),
       cuu1_(caps.cuu1),
       cud1_(caps.cud1),
       cuf1_(caps.cuf1),
       cub1_(caps.cub1),
-      cup_(caps.cup, slots(rows) * slots(cols)),
-      hpa_(caps.hpa, slots(cols)),
-      vpa_(caps.vpa, slots(rows)),
-      cuf_(caps.cuf, slots(cols)),
-      cub_(caps.cub, slots(cols)),
-      cuu_(caps.cuu, slots(rows)),
-      cud_(caps.cud, slots(rows)) {}
+      cup_(caps.cup),
+      hpa_(caps.hpa),
+      vpa_(caps.vpa),
+      cuf_(caps.cuf),
+      cub_(caps.cub),
+      cuu_(caps.cuu),
+      cud_(caps.cud) {}
 
 std::string CursorMotion::move(int fromRow, int fromCol, int row, int column) {
   Shortest best;
   if (fromRow == row && fromCol == column) return best.bytes;
-  if (!cup_.empty()) {
-    std::size_t slot =
-        static_cast<std::size_t>(row) * slots(cols_) + static_cast<std::size_t>(column);
-    best.consider(cup_.at(slot, row - 1, column - 1));
-  }
+  if (!cup_.empty()) best.consider(cup_.at(row - 1, column - 1));
   if (row == 1 && column == 1 && !home_.empty()) best.consider(home_);
   if (fromRow != 0) {
     std::string v = vertical(fromRow, row);
@@ -80,7 +71,7 @@ std::string CursorMotion::vertical(int from, int to) {
   } else {
     considerSteps(best, cuu1_, cuu_, from - to);
   }
-  if (!vpa_.empty()) best.consider(vpa_.at(static_cast<std::size_t>(to), to - 1));
+  if (!vpa_.empty()) best.consider(vpa_.at(to - 1));
   return best.bytes;
 }
 
@@ -92,7 +83,7 @@ std::string CursorMotion::horizontal(int from, int to) {
   } else if (from != 0 && to < from) {
     considerSteps(best, cub1_, cub_, from - to);
   }
-  if (!hpa_.empty()) best.consider(hpa_.at(static_cast<std::size_t>(to), to - 1));
+  if (!hpa_.empty()) best.consider(hpa_.at(to - 1));
   if (!cr_.empty()) {
     if (to > 1) {
       Shortest right;

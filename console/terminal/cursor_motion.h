@@ -5,13 +5,13 @@
 #include <string>
 
 #include "console/terminal/caps.h"
+#include "console/terminal/param_string.h"
 
 namespace console {
 
 class CursorMotion {
  public:
-  // Moves stay within `rows` x `cols` cells.
-  CursorMotion(const TerminalCaps& caps, int rows, int cols);
+  explicit CursorMotion(const TerminalCaps& caps);
 
   // The shortest bytes from (fromRow, fromCol) to (row, column), all counted from 1: empty when
   // the cursor is there. A 0 is a position not known: fromRow 0 allows only absolute moves,
@@ -22,9 +22,7 @@ class CursorMotion {
   std::string vertical(int from, int to);
   std::string horizontal(int from, int to);
 
-  int cols_;
   std::string home_, cr_, cuu1_, cud1_, cuf1_, cub1_;
-  // Expanded as they are first needed.
   ExpandedCap cup_, hpa_, vpa_, cuf_, cub_, cuu_, cud_;
 };
 

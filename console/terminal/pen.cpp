@@ -64,8 +64,8 @@ PenWriter::PenWriter(const TerminalCaps& caps, bool lineDrawing)
       rmacs_(caps.rmacs),
       enacs_(caps.enacs),
       lineDrawing_(lineDrawing),
-      fg_(caps.setaf.empty() ? caps.setf : caps.setaf, 16),
-      bg_(caps.setab.empty() ? caps.setb : caps.setab, 16),
+      fg_(caps.setaf.empty() ? caps.setf : caps.setaf),
+      bg_(caps.setab.empty() ? caps.setb : caps.setab),
       fgInPcOrder_(caps.setaf.empty()),
       bgInPcOrder_(caps.setab.empty()) {
   for (int attr = 0; attr < 256; ++attr) {
@@ -191,11 +191,15 @@ void PenWriter::appendSgr(std::string& out, std::string_view seq) {
 }
 
 const std::string& PenWriter::fg(int colour) {
-  return fg_.at(static_cast<std::size_t>(colour), fgInPcOrder_ ? ansiColour(colour) : colour);
+  std::string& s = fgSeq_[static_cast<std::size_t>(colour)];
+  if (s.empty()) s = fg_.expand(fgInPcOrder_ ? ansiColour(colour) : colour);
+  return s;
 }
 
 const std::string& PenWriter::bg(int colour) {
-  return bg_.at(static_cast<std::size_t>(colour), bgInPcOrder_ ? ansiColour(colour) : colour);
+  std::string& s = bgSeq_[static_cast<std::size_t>(colour)];
+  if (s.empty()) s = bg_.expand(bgInPcOrder_ ? ansiColour(colour) : colour);
+  return s;
 }
 
 }  // namespace console

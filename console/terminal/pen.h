@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/terminal/caps.h"
+#include "console/terminal/param_string.h"
 
 namespace console {
 
@@ -80,9 +81,11 @@ class PenWriter {
   bool lineDrawing_;
   bool sgr0EndsLineDrawing_ = false;
   std::string plainReset_;  // sgr0 without its part that ends the alternate set
-  // Colours in the ANSI order (setaf, setab) or, lacking those, in the PC order (setf, setb).
-  ExpandedCap fg_, bg_;
+  // Colours in the ANSI order (setaf, setab) or, lacking those, in the PC order (setf, setb),
+  // each expanded when first used.
+  ParamString fg_, bg_;
   bool fgInPcOrder_, bgInPcOrder_;
+  std::array<std::string, 16> fgSeq_, bgSeq_;
   // Where the last attribute sequence written to the output ends, to merge the next one into it.
   std::size_t sgrEnd_ = std::string::npos;
   std::size_t sgrParams_ = 0;

@@ -33,7 +33,7 @@ bool usesLineDrawing(const GlyphTable& glyphs) {
 TerminalRenderer::TerminalRenderer(TerminalCaps caps, bool utf8)
     : caps_(std::move(caps)),
       glyphs_(glyphsFor(caps_, utf8)),
-      motion_(caps_, kRows, kCols),
+      motion_(caps_),
       pen_(caps_, usesLineDrawing(glyphs_)) {}
 
 void TerminalRenderer::invalidate() {
