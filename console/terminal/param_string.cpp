@@ -84,12 +84,42 @@ std::string ParamString::expand(int p1, int p2) const {
   return out;
 }
 
-std::string ExpandedCap::at(int p1, int p2) {
-  if (str_.simple()) return str_.expand(p1, p2);
+std::size_t ParamString::simpleLength(int p1, int p2) const {
+  std::size_t n = 0;
+  for (const Piece& p : pieces_) {
+    n += p.literal.size();
+    if (p.param < 0) continue;
+    long long value = static_cast<long long>(p.param == 0 ? p1 : p2) + p.add;
+    if (value < 0) {
+      ++n;  // the minus sign
+      value = -value;
+    }
+    for (++n; value >= 10; value /= 10) ++n;
+  }
+  return n;
+}
+
+const std::string& ExpandedCap::cached(int p1, int p2) {
   const auto key = (static_cast<long long>(p1) << 32) ^ static_cast<unsigned>(p2);
   auto [it, added] = cache_.try_emplace(key);
   if (added) it->second = str_.expand(p1, p2);
   return it->second;
+}
+
+std::string ExpandedCap::at(int p1, int p2) {
+  return str_.simple() ? str_.expand(p1, p2) : cached(p1, p2);
+}
+
+std::size_t ExpandedCap::length(int p1, int p2) {
+  return str_.simple() ? str_.simpleLength(p1, p2) : cached(p1, p2).size();
+}
+
+void ExpandedCap::appendTo(std::string& out, int p1, int p2) {
+  if (str_.simple()) {
+    str_.appendTo(out, p1, p2);
+  } else {
+    out += cached(p1, p2);
+  }
 }
 
 }  // namespace console

@@ -3,6 +3,7 @@
 // literal bytes around one or two decimal parameters; those are expanded here, at the cost of
 // formatting two numbers. The others (conditions, arithmetic, characters) go to terminfo.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +22,8 @@ class ParamString {
   // The capability expanded with `p1`, `p2`, padding removed; empty when the capability is.
   std::string expand(int p1, int p2 = 0) const;
   void appendTo(std::string& out, int p1, int p2 = 0) const;
+  // The length of a simple string's expansion, without making it.
+  std::size_t simpleLength(int p1, int p2 = 0) const;
 
  private:
   // Literal bytes, then a parameter (0: p1, 1: p2, -1: none) plus what %i added to it.
@@ -43,8 +46,12 @@ class ExpandedCap {
   explicit ExpandedCap(std::string_view cap) : str_(cap) {}
   bool empty() const { return str_.empty(); }
   std::string at(int p1, int p2 = 0);
+  std::size_t length(int p1, int p2 = 0);
+  void appendTo(std::string& out, int p1, int p2 = 0);
 
  private:
+  const std::string& cached(int p1, int p2);
+
   ParamString str_;
   std::unordered_map<long long, std::string> cache_;
 };

@@ -224,12 +224,11 @@ void TerminalRenderer::paint(const Screen& screen, State& st, std::string& out) 
         continue;
       }
       if (st.row == shown && st.col != 0 && st.col < c) {
-        std::string move = motion_.move(st.row, st.col, shown, c);
-        int limit = static_cast<int>(move.size());
+        int limit = static_cast<int>(motion_.moveLength(st.row, st.col, shown, c));
         if (rewriteCost(st, screen, r, shown, st.col, c, limit) <= limit) {
           for (int g = st.col; g < c; ++g) emitCell(st, shown, g, screen.cell(r, g), out);
         } else {
-          out += move;
+          motion_.appendMove(st.row, st.col, shown, c, out);
           st.col = c;
         }
       } else {
@@ -298,7 +297,7 @@ void TerminalRenderer::emitCell(State& st, int row, int column, const Cell& cell
 
 void TerminalRenderer::moveTo(State& st, int row, int column, std::string& out) {
   if (st.row == row && st.col == column) return;
-  out += motion_.move(st.row, st.col, row, column);
+  motion_.appendMove(st.row, st.col, row, column, out);
   st.row = row;
   st.col = column;
 }
