@@ -44,17 +44,6 @@ Pen penFor(std::uint8_t attr, int colors) {
   return pen;
 }
 
-Pen blankPen(Pen pen) {
-  if (pen.reverse) {
-    // In reverse video a blank shows the foreground (which bold may brighten).
-    pen.bg = -1;
-  } else {
-    pen.fg = -1;
-    pen.bold = false;
-  }
-  return pen;
-}
-
 PenWriter::PenWriter(const TerminalCaps& caps, bool lineDrawing)
     : sgr0_(caps.sgr0),
       bold_(caps.bold),

@@ -36,7 +36,16 @@ int ansiColour(int pc);
 Pen penFor(std::uint8_t attr, int colors);
 
 // `pen` as it looks on a blank cell, where only the background (and reverse video) show.
-Pen blankPen(Pen pen);
+inline Pen blankPen(Pen pen) {
+  if (pen.reverse) {
+    // In reverse video a blank shows the foreground (which bold may brighten).
+    pen.bg = -1;
+  } else {
+    pen.fg = -1;
+    pen.bold = false;
+  }
+  return pen;
+}
 
 // What the terminal draws with now, as far as it is known.
 struct PenState {

@@ -34,7 +34,13 @@ TerminalRenderer::TerminalRenderer(TerminalCaps caps, bool utf8)
     : caps_(std::move(caps)),
       glyphs_(glyphsFor(caps_, utf8)),
       motion_(caps_),
-      pen_(caps_, usesLineDrawing(glyphs_)) {}
+      pen_(caps_, usesLineDrawing(glyphs_)) {
+  for (int attr = 0; attr < 256; ++attr) {
+    const auto a = static_cast<std::uint8_t>(attr);
+    looks_[a] = penLook(pen_.pen(a));
+    blankLooks_[a] = penLook(pen_.blank(a));
+  }
+}
 
 void TerminalRenderer::invalidate() {
   st_.painted = false;
@@ -48,19 +54,10 @@ std::string TerminalRenderer::restoreSequence() const {
   return pen_.restoreSequence() + caps_.cnorm;
 }
 
-TerminalRenderer::Shown TerminalRenderer::visual(const Cell& cell) const {
-  Shown s;
-  s.code = cell.code == 0 ? 32 : cell.code;
-  s.pen = glyphs_[s.code].blank ? pen_.blank(cell.attr) : pen_.pen(cell.attr);
-  s.known = true;
-  return s;
-}
-
 bool TerminalRenderer::rowUnchanged(const State& st, const Screen& screen, int row) {
   const auto& before = st.model[static_cast<std::size_t>(row - 1)];
-  // A row's cells lie side by side in the model.
   return st.clean[static_cast<std::size_t>(row - 1)] &&
-         std::memcmp(before.data(), &screen.cell(row, 1), sizeof before) == 0;
+         std::memcmp(before.data(), screen.row(row).data(), sizeof before) == 0;
 }
 
 // A window of 24 rows drops the bottom rule, the row the form can best spare, and keeps the
@@ -85,6 +82,7 @@ void TerminalRenderer::render(const Screen& screen, int rows, int cols, std::str
   rows_ = rows;
   cols_ = cols;
   pen_.startOutput();
+  out.reserve(out.size() + 4096);  // a full paint of the form, without growing on the way
   if (rows < 1 || cols < 1 || (!fits(rows, cols) && !clipped_)) {
     showNotice(rows, cols, out);
     return;
@@ -98,29 +96,27 @@ void TerminalRenderer::render(const Screen& screen, int rows, int cols, std::str
   for (int r = 1; r <= kRows; ++r) {
     int shown = terminalRow(r);
     if (shown == 0 || rowUnchanged(st_, screen, r)) continue;
-    for (int c = 1; c <= shownCols(); ++c) {
-      if (!(st_.cells[at(shown, c)] == visual(screen.cell(r, c)))) ++changed;
-    }
+    const auto cells = screen.row(r);
+    const Look* was = &st_.cells[at(shown, 1)];
+    for (int c = 0; c < shownCols(); ++c) changed += was[c] != visual(cells[c]);
   }
   if (changed <= kRepaintCheck) {
     paint(screen, st_, out);
     return;
   }
-  // Much has changed: a clear and a paint from blank may be shorter.
-  State incremental = st_;
-  std::string a;
-  paint(screen, incremental, a);
+  // Much has changed: a clear and a paint from blank may be shorter. It is made first, and the
+  // paint of the changes stops once it is longer.
   State fresh = st_;
   std::string b;
-  pen_.startOutput();
   clearAll(fresh, b, &screen);
   paint(screen, fresh, b);
-  if (b.size() < a.size()) {
+  std::string a;
+  pen_.startOutput();
+  if (paint(screen, st_, a, b.size())) {
+    out += a;
+  } else {
     st_ = fresh;
     out += b;
-  } else {
-    st_ = incremental;
-    out += a;
   }
 }
 
@@ -133,8 +129,7 @@ void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* scree
     std::array<int, 256> count{};
     for (int r = 1; r <= kRows; ++r) {
       if (terminalRow(r) == 0) continue;
-      for (int c = 1; c <= shownCols(); ++c) {
-        const Cell& cell = screen->cell(r, c);
+      for (const Cell& cell : screen->row(r).first(static_cast<std::size_t>(shownCols()))) {
         if (glyphs_[cell.code == 0 ? 32 : cell.code].blank) ++count[cell.attr];
       }
     }
@@ -148,10 +143,9 @@ void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* scree
   if (fill >= 0 && whole) pen_.set(st.pen, pen_.pen(fillAttr), out);
   bool cleared = !caps_.clear.empty();
   out += caps_.clear;
-  Shown blank;
-  blank.known = cleared;
-  if (fill >= 0 && whole) blank.pen = pen_.blank(fillAttr);
-  for (Shown& s : st.cells) s = blank;
+  const Look blank =
+      32 | (cleared ? kKnown : 0) | (fill >= 0 && whole ? blankLooks_[fillAttr] : penLook(Pen{}));
+  st.cells.fill(blank);
   st.clean.fill(false);
   st.row = cleared ? 1 : 0;
   st.col = cleared ? 1 : 0;
@@ -165,7 +159,10 @@ void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* scree
     moveTo(st, r, 1, out);
     pen_.set(st.pen, pen_.pen(fillAttr), out);
     out += erase;
-    for (int c = 1; c <= shownCols(); ++c) st.cells[at(r, c)].pen = pen_.blank(fillAttr);
+    for (int c = 1; c <= shownCols(); ++c) {
+      Look& look = st.cells[at(r, c)];
+      look = (look & ~kPenBits) | blankLooks_[fillAttr];
+    }
   }
 }
 
@@ -208,16 +205,18 @@ void TerminalRenderer::showNotice(int rows, int cols, std::string& out) {
   st_.winCols = cols;
 }
 
-void TerminalRenderer::paint(const Screen& screen, State& st, std::string& out) {
+bool TerminalRenderer::paint(const Screen& screen, State& st, std::string& out, std::size_t limit) {
+  const int last = shownCols();
   for (int r = 1; r <= kRows; ++r) {
     int shown = terminalRow(r);
     if (shown == 0 || rowUnchanged(st, screen, r)) continue;
-    auto& model = st.model[static_cast<std::size_t>(r - 1)];
-    std::memcpy(model.data(), &screen.cell(r, 1), sizeof model);
+    const auto cells = screen.row(r);
+    std::copy(cells.begin(), cells.end(), st.model[static_cast<std::size_t>(r - 1)].begin());
+    const Look* looks = &st.cells[at(shown, 1)];
     bool clean = true;
-    for (int c = 1; c <= shownCols(); ++c) {
-      const Cell& cell = screen.cell(r, c);
-      if (st.cells[at(shown, c)] == visual(cell)) continue;
+    for (int c = 1; c <= last; ++c) {
+      const Cell& cell = cells[static_cast<std::size_t>(c - 1)];
+      if (looks[c - 1] == visual(cell)) continue;
       // Writing the bottom-right cell of a terminal that wraps at once would scroll it.
       if (shown == rows_ && c == cols_ && caps_.autoWrap && !caps_.lateWrap) {
         clean = false;
@@ -226,7 +225,9 @@ void TerminalRenderer::paint(const Screen& screen, State& st, std::string& out) 
       if (st.row == shown && st.col != 0 && st.col < c) {
         int limit = static_cast<int>(motion_.moveLength(st.row, st.col, shown, c));
         if (rewriteCost(st, screen, r, shown, st.col, c, limit) <= limit) {
-          for (int g = st.col; g < c; ++g) emitCell(st, shown, g, screen.cell(r, g), out);
+          for (int g = st.col; g < c; ++g) {
+            emitCell(st, shown, g, cells[static_cast<std::size_t>(g - 1)], out);
+          }
         } else {
           motion_.appendMove(st.row, st.col, shown, c, out);
           st.col = c;
@@ -237,6 +238,7 @@ void TerminalRenderer::paint(const Screen& screen, State& st, std::string& out) 
       emitCell(st, shown, c, cell, out);
     }
     st.clean[static_cast<std::size_t>(r - 1)] = clean;
+    if (out.size() > limit) return false;
   }
   moveTo(st, cursorRow(screen.cursorRow()), std::min(screen.cursorShownColumn(), shownCols()), out);
   int want = screen.cursorVisible() ? 1 : 0;
@@ -247,19 +249,23 @@ void TerminalRenderer::paint(const Screen& screen, State& st, std::string& out) 
       st.cursorShown = want;
     }
   }
+  return out.size() <= limit;
 }
 
 int TerminalRenderer::rewriteCost(const State& st, const Screen& screen, int row, int shownRow,
                                   int from, int to, int limit) const {
+  if (!st.pen.known) return kNoCost;
+  const auto cells = screen.row(row);
+  const Look pen = penLook(st.pen.pen);
+  const Look blank = penLook(blankPen(st.pen.pen));
   int cost = 0;
   for (int c = from; c < to; ++c) {
-    const Cell& cell = screen.cell(row, c);
-    Shown v = visual(cell);
-    if (!(st.cells[at(shownRow, c)] == v) || !st.pen.known) return kNoCost;
-    const Glyph& g = glyphs_[v.code];
+    const Look v = visual(cells[static_cast<std::size_t>(c - 1)]);
+    if (st.cells[at(shownRow, c)] != v) return kNoCost;
+    const Glyph& g = glyphs_[v & 0xFF];
     if (g.blank) {
-      if (!(blankPen(st.pen.pen) == v.pen)) return kNoCost;
-    } else if (!(st.pen.pen == v.pen) || (g.lineDrawing ? 1 : 0) != st.pen.lineDrawing) {
+      if (blank != (v & kPenBits)) return kNoCost;
+    } else if (pen != (v & kPenBits) || (g.lineDrawing ? 1 : 0) != st.pen.lineDrawing) {
       return kNoCost;
     }
     cost += g.size;
@@ -270,18 +276,23 @@ int TerminalRenderer::rewriteCost(const State& st, const Screen& screen, int row
 
 void TerminalRenderer::emitCell(State& st, int row, int column, const Cell& cell,
                                 std::string& out) {
-  Shown v = visual(cell);
-  const Glyph& g = glyphs_[v.code];
+  const Look v = visual(cell);
+  const Glyph& g = glyphs_[v & 0xFF];
   if (g.blank) {
     // A blank shows only its background: any pen with that background will do.
-    if (!st.pen.known || !(blankPen(st.pen.pen) == v.pen))
+    if (!st.pen.known || penLook(blankPen(st.pen.pen)) != (v & kPenBits))
       pen_.set(st.pen, pen_.pen(cell.attr), out);
   } else {
-    pen_.set(st.pen, pen_.pen(cell.attr), out);
+    if (!st.pen.known || penLook(st.pen.pen) != (v & kPenBits))
+      pen_.set(st.pen, pen_.pen(cell.attr), out);
     if ((g.lineDrawing ? 1 : 0) != st.pen.lineDrawing)
       pen_.setLineDrawing(st.pen, g.lineDrawing, out);
   }
-  out.append(g.bytes, g.size);
+  if (g.size == 1) {
+    out.push_back(g.bytes[0]);
+  } else {
+    out.append(g.bytes, g.size);
+  }
   st.cells[at(row, column)] = v;
   if (column < cols_) {
     st.col = column + 1;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,14 +50,17 @@ class TerminalRenderer {
   const TerminalCaps& caps() const { return caps_; }
 
  private:
-  struct Shown {
-    std::uint8_t code = 32;
-    Pen pen;
-    bool known = false;
-    bool operator==(const Shown&) const = default;
-  };
+  // What a terminal cell shows, packed to compare at once: its code (bits 0..7), the pen it
+  // shows in (kPenBits, see penLook) and whether it is known at all.
+  using Look = std::uint32_t;
+  static constexpr Look kKnown = 1u << 20;
+  static constexpr Look kPenBits = 0xFFF00;
+  static Look penLook(const Pen& pen) {
+    return static_cast<Look>(pen.fg + 1) << 8 | static_cast<Look>(pen.bg + 1) << 13 |
+           static_cast<Look>(pen.bold) << 18 | static_cast<Look>(pen.reverse) << 19;
+  }
   struct State {
-    std::array<Shown, Screen::kRows * Screen::kCols> cells{};
+    std::array<Look, Screen::kRows * Screen::kCols> cells{};
     bool painted = false;          // false: the content is unknown and the next render clears
     bool notice = false;           // the small-window notice is showing
     int winRows = 0, winCols = 0;  // the window size of what is showing
@@ -69,7 +73,10 @@ class TerminalRenderer {
     std::array<bool, Screen::kRows> clean{};
   };
 
-  Shown visual(const Cell& cell) const;
+  Look visual(const Cell& cell) const {
+    const std::uint8_t code = cell.code == 0 ? 32 : cell.code;
+    return code | (glyphs_[code].blank ? blankLooks_[cell.attr] : looks_[cell.attr]) | kKnown;
+  }
   static bool rowUnchanged(const State& st, const Screen& screen, int row);
   // Where the screen shows in the window: the terminal row of screen row `row` (0: left out), the
   // row its cursor shows on, and the columns shown.
@@ -77,7 +84,10 @@ class TerminalRenderer {
   int cursorRow(int row) const;
   int shownRows() const;
   int shownCols() const { return std::min(cols_, static_cast<int>(Screen::kCols)); }
-  void paint(const Screen& screen, State& st, std::string& out);
+  // Paints what differs from `st`; false, with the paint unfinished, once `out` is longer than
+  // `limit`.
+  bool paint(const Screen& screen, State& st, std::string& out,
+             std::size_t limit = std::string::npos);
   // Clears the window; with `screen`, its shown cells are left blank in the colours most of its
   // blanks have, where the terminal can fill them at a small cost.
   void clearAll(State& st, std::string& out, const Screen* screen);
@@ -91,6 +101,8 @@ class TerminalRenderer {
   GlyphTable glyphs_;
   CursorMotion motion_;
   PenWriter pen_;
+  // The pen bits of each attribute byte on a cell with a character and on a blank.
+  std::array<Look, 256> looks_{}, blankLooks_{};
   State st_;
   int rows_ = Screen::kRows, cols_ = Screen::kCols;
   bool clipped_ = false;
