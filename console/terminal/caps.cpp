@@ -55,6 +55,7 @@ constexpr BuiltinCap kBuiltin[] = {
     {"bold", "\033[1m"},
     {"rev", "\033[7m"},
     {"smso", "\033[7m"},
+    {"rmso", "\033[27m"},
     {"op", "\033[39;49m"},
     {"smacs", "\033(0"},
     {"rmacs", "\033(B"},
@@ -108,6 +109,7 @@ TerminalCaps capsFrom(const CapSource& src) {
   c.bold = plain("bold");
   c.rev = plain("rev");
   c.smso = plain("smso");
+  c.rmso = plain("rmso");
   c.op = plain("op");
   c.smacs = plain("smacs");
   c.rmacs = plain("rmacs");

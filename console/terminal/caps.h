@@ -16,7 +16,7 @@ struct TerminalCaps {
 
   // Plain strings, padding removed; empty when the terminal lacks the capability.
   std::string clear, home, cr, cuu1, cud1, cuf1, cub1;
-  std::string civis, cnorm, sgr0, bold, rev, smso, op;
+  std::string civis, cnorm, sgr0, bold, rev, smso, rmso, op;
   std::string smacs, rmacs, enacs, acsc, bel, flash;
   // Parameterised strings, expanded by ParamString (padding removed after expansion).
   std::string cup, cuu, cud, cuf, cub, hpa, vpa, ech, setaf, setab, setf, setb;

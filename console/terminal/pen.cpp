@@ -62,6 +62,7 @@ PenWriter::PenWriter(const TerminalCaps& caps, bool lineDrawing)
     pens_[static_cast<std::size_t>(attr)] = pen;
     blankPens_[static_cast<std::size_t>(attr)] = blankPen(pen);
   }
+  if (reverse_ == "\033[7m" && caps.rmso == "\033[27m") endReverse_ = caps.rmso;
   std::size_t rmacsAt = rmacs_.empty() ? std::string::npos : sgr0_.find(rmacs_);
   sgr0EndsLineDrawing_ = rmacsAt != std::string::npos;
   // With the alternate set known to be off, resetting it again is wasted bytes.
@@ -95,42 +96,73 @@ void PenWriter::reset(PenState& st, std::string& out) {
 }
 
 void PenWriter::set(PenState& st, const Pen& pen, std::string& out) {
-  if (st.known && st.pen == pen) return;
-  // Each way there is a list of sequences; the shortest list, merged, is sent.
-  std::vector<std::string_view> fromReset{resetFor(st)};
-  if (pen.bold) fromReset.push_back(bold_);
-  if (pen.reverse) fromReset.push_back(reverse_);
-  if (pen.fg != -1) fromReset.push_back(fg(pen.fg));
-  if (pen.bg != -1) fromReset.push_back(bg(pen.bg));
-  std::vector<std::string_view> best = fromReset;
-  bool viaReset = true;
+  set(st, pen, true, out);
+}
 
-  const Pen& cur = st.pen;
-  bool canAdd = st.known && (cur.bold <= pen.bold) && (cur.reverse <= pen.reverse);
-  bool toDefault = (cur.fg != -1 && pen.fg == -1) || (cur.bg != -1 && pen.bg == -1);
-  if (canAdd && toDefault && op_.empty()) canAdd = false;
-  if (canAdd) {
-    std::vector<std::string_view> add;
-    Pen now = cur;
-    if (toDefault) {
-      add.push_back(op_);
-      now.fg = now.bg = -1;
+void PenWriter::setForErase(PenState& st, const Pen& pen, std::string& out) {
+  set(st, pen, false, out);
+}
+
+bool PenWriter::additions(const Pen& now, const Pen& want, Sequences& seqs) {
+  if (now.bold && !want.bold) return false;
+  Pen at = now;
+  if (at.reverse && !want.reverse) {
+    if (endReverse_.empty()) return false;
+    seqs.add(endReverse_);
+    at.reverse = false;
+  }
+  if ((at.fg != -1 && want.fg == -1) || (at.bg != -1 && want.bg == -1)) {
+    if (op_.empty()) return false;
+    seqs.add(op_);
+    at.fg = at.bg = -1;
+  }
+  if (want.bold && !at.bold) seqs.add(bold_);
+  if (want.reverse && !at.reverse) seqs.add(reverse_);
+  if (want.fg != at.fg) seqs.add(fg(want.fg));
+  if (want.bg != at.bg) seqs.add(bg(want.bg));
+  return true;
+}
+
+void PenWriter::set(PenState& st, const Pen& pen, bool swappedToo, std::string& out) {
+  if (st.known && (swappedToo ? shownPen(st.pen) == pen : st.pen == pen)) return;
+  // Each way there is a list of sequences; the shortest list, merged, is sent.
+  Sequences best;
+  best.add(resetFor(st));
+  if (pen.bold) best.add(bold_);
+  if (pen.reverse) best.add(reverse_);
+  if (pen.fg != -1) best.add(fg(pen.fg));
+  if (pen.bg != -1) best.add(bg(pen.bg));
+  std::size_t bestLength = mergedLength(best);
+  Pen target = pen;
+  bool viaReset = true;
+  if (st.known) {
+    // Added to the pen in force: the pen itself, or its colours swapped under reverse video
+    // (the editing band is the normal colours reversed).
+    if (Sequences add; additions(st.pen, pen, add)) {
+      if (std::size_t length = mergedLength(add); length <= bestLength) {
+        best = add;
+        bestLength = length;
+        viaReset = false;
+      }
     }
-    if (pen.bold && !now.bold) add.push_back(bold_);
-    if (pen.reverse && !now.reverse) add.push_back(reverse_);
-    if (pen.fg != now.fg) add.push_back(fg(pen.fg));
-    if (pen.bg != now.bg) add.push_back(bg(pen.bg));
-    if (mergedLength(add) <= mergedLength(fromReset)) {
-      best = std::move(add);
-      viaReset = false;
+    const Pen swapped{pen.bg, pen.fg, false, true};
+    if (swappedToo && !reverse_.empty() && shownPen(swapped) == pen) {
+      if (Sequences add; additions(st.pen, swapped, add)) {
+        if (mergedLength(add) < bestLength) {
+          best = add;
+          target = swapped;
+          viaReset = false;
+        }
+      }
     }
   }
+  std::size_t first = 0;
   if (viaReset) {
     reset(st, out);
-    best.erase(best.begin());
+    first = 1;
   }
-  for (std::string_view s : best) appendSgr(out, s);
-  st.pen = pen;
+  for (std::size_t i = first; i < best.n; ++i) appendSgr(out, best.seq[i]);
+  st.pen = target;
   st.known = true;
 }
 
@@ -143,14 +175,14 @@ const std::string& PenWriter::resetFor(const PenState& st) const {
   return st.lineDrawing == 0 ? plainReset_ : sgr0_;
 }
 
-std::size_t PenWriter::mergedLength(const std::vector<std::string_view>& seqs) {
-  std::string scratch;
+std::size_t PenWriter::mergedLength(const Sequences& seqs) {
+  scratch_.clear();
   std::size_t saveEnd = sgrEnd_, saveParams = sgrParams_;
   sgrEnd_ = std::string::npos;
-  for (std::string_view s : seqs) appendSgr(scratch, s);
+  for (std::size_t i = 0; i < seqs.n; ++i) appendSgr(scratch_, seqs.seq[i]);
   sgrEnd_ = saveEnd;
   sgrParams_ = saveParams;
-  return scratch.size();
+  return scratch_.size();
 }
 
 void PenWriter::appendSgr(std::string& out, std::string_view seq) {

@@ -140,7 +140,7 @@ void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* scree
   // rows erased in the fill colours.
   bool whole = shownRows() == rows_ && shownCols() == cols_;
   const auto fillAttr = static_cast<std::uint8_t>(fill);
-  if (fill >= 0 && whole) pen_.set(st.pen, pen_.pen(fillAttr), out);
+  if (fill >= 0 && whole) pen_.setForErase(st.pen, pen_.pen(fillAttr), out);
   bool cleared = !caps_.clear.empty();
   out += caps_.clear;
   const Look blank =
@@ -157,7 +157,7 @@ void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* scree
   std::string erase = expandCap(caps_.ech, shownCols());
   for (int r = 1; r <= shownRows(); ++r) {
     moveTo(st, r, 1, out);
-    pen_.set(st.pen, pen_.pen(fillAttr), out);
+    pen_.setForErase(st.pen, pen_.pen(fillAttr), out);
     out += erase;
     for (int c = 1; c <= shownCols(); ++c) {
       Look& look = st.cells[at(r, c)];
@@ -256,8 +256,9 @@ int TerminalRenderer::rewriteCost(const State& st, const Screen& screen, int row
                                   int from, int to, int limit) const {
   if (!st.pen.known) return kNoCost;
   const auto cells = screen.row(row);
-  const Look pen = penLook(st.pen.pen);
-  const Look blank = penLook(blankPen(st.pen.pen));
+  const Pen shown = shownPen(st.pen.pen);
+  const Look pen = penLook(shown);
+  const Look blank = penLook(blankPen(shown));
   int cost = 0;
   for (int c = from; c < to; ++c) {
     const Look v = visual(cells[static_cast<std::size_t>(c - 1)]);
@@ -278,12 +279,13 @@ void TerminalRenderer::emitCell(State& st, int row, int column, const Cell& cell
                                 std::string& out) {
   const Look v = visual(cell);
   const Glyph& g = glyphs_[v & 0xFF];
+  const Pen shown = shownPen(st.pen.pen);
   if (g.blank) {
     // A blank shows only its background: any pen with that background will do.
-    if (!st.pen.known || penLook(blankPen(st.pen.pen)) != (v & kPenBits))
+    if (!st.pen.known || penLook(blankPen(shown)) != (v & kPenBits))
       pen_.set(st.pen, pen_.pen(cell.attr), out);
   } else {
-    if (!st.pen.known || penLook(st.pen.pen) != (v & kPenBits))
+    if (!st.pen.known || penLook(shown) != (v & kPenBits))
       pen_.set(st.pen, pen_.pen(cell.attr), out);
     if ((g.lineDrawing ? 1 : 0) != st.pen.lineDrawing)
       pen_.setLineDrawing(st.pen, g.lineDrawing, out);
