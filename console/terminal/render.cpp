@@ -35,10 +35,12 @@ TerminalRenderer::TerminalRenderer(TerminalCaps caps, bool utf8)
       glyphs_(glyphsFor(caps_, utf8)),
       motion_(caps_),
       pen_(caps_, usesLineDrawing(glyphs_)) {
-  for (int attr = 0; attr < 256; ++attr) {
-    const auto a = static_cast<std::uint8_t>(attr);
-    looks_[a] = penLook(pen_.pen(a));
-    blankLooks_[a] = penLook(pen_.blank(a));
+  for (int i = 0; i < 256; ++i) {
+    const auto a = static_cast<std::uint8_t>(i);  // a code and an attribute byte
+    codes_[a] = a == 0 ? 32 : a;
+    blank_[a] = glyphs_[codes_[a]].blank ? 1 : 0;
+    looks_[0][a] = penLook(pen_.pen(a)) | kKnown;
+    looks_[1][a] = penLook(pen_.blank(a)) | kKnown;
   }
 }
 
@@ -130,7 +132,7 @@ void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* scree
     for (int r = 1; r <= kRows; ++r) {
       if (terminalRow(r) == 0) continue;
       for (const Cell& cell : screen->row(r).first(static_cast<std::size_t>(shownCols()))) {
-        if (glyphs_[cell.code == 0 ? 32 : cell.code].blank) ++count[cell.attr];
+        count[cell.attr] += blank_[cell.code];
       }
     }
     fill = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
@@ -143,8 +145,8 @@ void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* scree
   if (fill >= 0 && whole) pen_.setForErase(st.pen, pen_.pen(fillAttr), out);
   bool cleared = !caps_.clear.empty();
   out += caps_.clear;
-  const Look blank =
-      32 | (cleared ? kKnown : 0) | (fill >= 0 && whole ? blankLooks_[fillAttr] : penLook(Pen{}));
+  const Look blank = 32 | (cleared ? kKnown : 0) |
+                     (fill >= 0 && whole ? looks_[1][fillAttr] & kPenBits : penLook(Pen{}));
   st.cells.fill(blank);
   st.clean.fill(false);
   st.row = cleared ? 1 : 0;
@@ -161,7 +163,7 @@ void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* scree
     out += erase;
     for (int c = 1; c <= shownCols(); ++c) {
       Look& look = st.cells[at(r, c)];
-      look = (look & ~kPenBits) | blankLooks_[fillAttr];
+      look = (look & ~kPenBits) | (looks_[1][fillAttr] & kPenBits);
     }
   }
 }
@@ -256,9 +258,8 @@ int TerminalRenderer::rewriteCost(const State& st, const Screen& screen, int row
                                   int from, int to, int limit) const {
   if (!st.pen.known) return kNoCost;
   const auto cells = screen.row(row);
-  const Pen shown = shownPen(st.pen.pen);
-  const Look pen = penLook(shown);
-  const Look blank = penLook(blankPen(shown));
+  const Look pen = looksOf(st.pen.pen).shown;
+  const Look blank = looksOf(st.pen.pen).blank;
   int cost = 0;
   for (int c = from; c < to; ++c) {
     const Look v = visual(cells[static_cast<std::size_t>(c - 1)]);
@@ -279,13 +280,12 @@ void TerminalRenderer::emitCell(State& st, int row, int column, const Cell& cell
                                 std::string& out) {
   const Look v = visual(cell);
   const Glyph& g = glyphs_[v & 0xFF];
-  const Pen shown = shownPen(st.pen.pen);
   if (g.blank) {
     // A blank shows only its background: any pen with that background will do.
-    if (!st.pen.known || penLook(blankPen(shown)) != (v & kPenBits))
+    if (!st.pen.known || looksOf(st.pen.pen).blank != (v & kPenBits))
       pen_.set(st.pen, pen_.pen(cell.attr), out);
   } else {
-    if (!st.pen.known || penLook(shown) != (v & kPenBits))
+    if (!st.pen.known || looksOf(st.pen.pen).shown != (v & kPenBits))
       pen_.set(st.pen, pen_.pen(cell.attr), out);
     if ((g.lineDrawing ? 1 : 0) != st.pen.lineDrawing)
       pen_.setLineDrawing(st.pen, g.lineDrawing, out);

@@ -74,8 +74,7 @@ class TerminalRenderer {
   };
 
   Look visual(const Cell& cell) const {
-    const std::uint8_t code = cell.code == 0 ? 32 : cell.code;
-    return code | (glyphs_[code].blank ? blankLooks_[cell.attr] : looks_[cell.attr]) | kKnown;
+    return codes_[cell.code] | looks_[blank_[cell.code]][cell.attr];
   }
   static bool rowUnchanged(const State& st, const Screen& screen, int row);
   // Where the screen shows in the window: the terminal row of screen row `row` (0: left out), the
@@ -101,8 +100,25 @@ class TerminalRenderer {
   GlyphTable glyphs_;
   CursorMotion motion_;
   PenWriter pen_;
-  // The pen bits of each attribute byte on a cell with a character and on a blank.
-  std::array<Look, 256> looks_{}, blankLooks_{};
+  // The pen bits of a pen in force as it looks on a character and on a blank, made again only
+  // when the pen changes.
+  struct PenLooks {
+    Pen pen;
+    Look shown = 0, blank = 0;
+    bool made = false;
+  };
+  const PenLooks& looksOf(const Pen& pen) const {
+    if (!penLooks_.made || !(penLooks_.pen == pen)) {
+      const Pen shown = shownPen(pen);
+      penLooks_ = {pen, penLook(shown), penLook(blankPen(shown)), true};
+    }
+    return penLooks_;
+  }
+  mutable PenLooks penLooks_;
+  // Per code: the code shown (0 shows as a blank) and 1 where it shows only its background.
+  std::array<std::uint8_t, 256> codes_{}, blank_{};
+  // The pen bits of each attribute byte, known, on a cell with a character ([0]) and a blank.
+  std::array<std::array<Look, 256>, 2> looks_{};
   State st_;
   int rows_ = Screen::kRows, cols_ = Screen::kCols;
   bool clipped_ = false;
