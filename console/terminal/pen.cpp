@@ -176,13 +176,25 @@ const std::string& PenWriter::resetFor(const PenState& st) const {
 }
 
 std::size_t PenWriter::mergedLength(const Sequences& seqs) {
-  scratch_.clear();
-  std::size_t saveEnd = sgrEnd_, saveParams = sgrParams_;
-  sgrEnd_ = std::string::npos;
-  for (std::size_t i = 0; i < seqs.n; ++i) appendSgr(scratch_, seqs.seq[i]);
-  sgrEnd_ = saveEnd;
-  sgrParams_ = saveParams;
-  return scratch_.size();
+  // What appendSgr makes of them on an output of their own, counted without making it.
+  std::size_t n = 0;
+  bool sgrTail = false;      // the bytes so far end in a plain SGR, which the next merges into
+  bool emptyParams = false;  // and that SGR has no parameters (it gets a 0 before the next)
+  for (std::size_t i = 0; i < seqs.n; ++i) {
+    const std::string_view seq = seqs.seq[i];
+    if (seq.empty()) continue;
+    if (sgrTail && plainSgr(seq)) {
+      const std::size_t params = seq.size() - 3;
+      n += (emptyParams ? 1 : 0) + 1 + (params == 0 ? 1 : params);
+      emptyParams = false;
+      continue;
+    }
+    n += seq.size();
+    const std::size_t esc = seq.rfind('\033');
+    sgrTail = esc != std::string_view::npos && plainSgr(seq.substr(esc));
+    emptyParams = sgrTail && seq.size() - esc == 3;
+  }
+  return n;
 }
 
 void PenWriter::appendSgr(std::string& out, std::string_view seq) {

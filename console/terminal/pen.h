@@ -113,7 +113,6 @@ class PenWriter {
   std::string sgr0_, bold_, reverse_, op_, smacs_, rmacs_, enacs_;
   // SGR 27, where the entry ends standout with it and starts reverse video with SGR 7; else empty.
   std::string endReverse_;
-  std::string scratch_;  // for measuring merged sequences
   bool lineDrawing_;
   bool sgr0EndsLineDrawing_ = false;
   std::string plainReset_;  // sgr0 without its part that ends the alternate set
