@@ -108,16 +108,16 @@ void TerminalRenderer::render(const Screen& screen, int rows, int cols, std::str
   }
   // Much has changed: a clear and a paint from blank may be shorter. It is made first, and the
   // paint of the changes stops once it is longer.
-  State fresh = st_;
+  State changes = st_;
   std::string b;
-  clearAll(fresh, b, &screen);
-  paint(screen, fresh, b);
+  clearAll(st_, b, &screen);
+  paint(screen, st_, b);
   std::string a;
   pen_.startOutput();
-  if (paint(screen, st_, a, b.size())) {
+  if (paint(screen, changes, a, b.size())) {
+    st_ = changes;
     out += a;
   } else {
-    st_ = fresh;
     out += b;
   }
 }
