@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace console {
@@ -44,6 +45,8 @@ class Screen {
   const Cell& cell(int row, int column) const {
     return cells_[std::clamp(row, 1, kRows) - 1][std::clamp(column, 1, kCols) - 1];
   }
+  // Row `row` (clamped onto 1..kRows), its columns 1..kCols.
+  std::span<const Cell, kCols> row(int row) const { return cells_[std::clamp(row, 1, kRows) - 1]; }
   int cursorRow() const { return row_; }
   // The column the cursor shows on: 1..80 (80 while past the row's end).
   int cursorShownColumn() const { return column_ > kCols ? kCols : column_; }

@@ -156,6 +156,9 @@ std::string firstMismatch(const VtermScreen& vt, const Screen& s, const ShowRule
         if (!blank && got.fg.kind != TermColour::Kind::kIndexed) {
           return "foreground left to the terminal at " + at(w, c);
         }
+        // Reverse video left over colours that are set shows them swapped (cell() reads it
+        // so); any other is wrong here.
+        if (got.reverse) return "reverse video at " + at(w, c);
         const PcColours look = pcColours(got);
         if (look.bg != bg) return "background at " + at(w, c);
         if (!blank && look.fg != fg) return "foreground at " + at(w, c);

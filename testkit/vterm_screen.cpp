@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "console/utf8.h"
 
@@ -182,6 +183,11 @@ TermCell VtermScreen::cell(int row, int col) const {
   out.reverse = c.attrs.reverse;
   out.underline = c.attrs.underline != 0;
   out.blink = c.attrs.blink;
+  if (out.reverse && !out.bold && out.fg.kind != TermColour::Kind::kDefault &&
+      out.bg.kind != TermColour::Kind::kDefault) {
+    std::swap(out.fg, out.bg);
+    out.reverse = false;
+  }
   return out;
 }
 

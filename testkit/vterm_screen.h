@@ -74,6 +74,8 @@ class VtermScreen {
   int rows() const;
   int cols() const;
 
+  // A cell as it looks: reverse video over two colours that are set (and no bold, which
+  // terminals brighten either side with) reads as those colours swapped, without the flag.
   TermCell cell(int row, int col) const;
   char32_t ch(int row, int col) const { return cell(row, col).ch; }
   // Columns `col` to `col + width - 1` as UTF-8 text; the whole row by default.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/terminal/param_string.h"
+
 // <term.h> defines a macro for every capability's long name; keep it last and in this file.
 #include <curses.h>
 #include <term.h>
@@ -53,6 +55,7 @@ constexpr BuiltinCap kBuiltin[] = {
     {"bold", "\033[1m"},
     {"rev", "\033[7m"},
     {"smso", "\033[7m"},
+    {"rmso", "\033[27m"},
     {"op", "\033[39;49m"},
     {"smacs", "\033(0"},
     {"rmacs", "\033(B"},
@@ -106,6 +109,7 @@ TerminalCaps capsFrom(const CapSource& src) {
   c.bold = plain("bold");
   c.rev = plain("rev");
   c.smso = plain("smso");
+  c.rmso = plain("rmso");
   c.op = plain("op");
   c.smacs = plain("smacs");
   c.rmacs = plain("rmacs");
@@ -233,9 +237,7 @@ std::string withoutPadding(const char* s) {
 }
 
 std::string expandCap(const std::string& cap, int p1, int p2) {
-  if (cap.empty()) return {};
-  // tiparm takes a char* it does not change; it keeps padding, which is dropped here.
-  return withoutPadding(tiparm(const_cast<char*>(cap.c_str()), p1, p2));
+  return ParamString(cap).expand(p1, p2);
 }
 
 TerminalCaps builtinTerminalCaps() {

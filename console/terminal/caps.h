@@ -16,9 +16,9 @@ struct TerminalCaps {
 
   // Plain strings, padding removed; empty when the terminal lacks the capability.
   std::string clear, home, cr, cuu1, cud1, cuf1, cub1;
-  std::string civis, cnorm, sgr0, bold, rev, smso, op;
+  std::string civis, cnorm, sgr0, bold, rev, smso, rmso, op;
   std::string smacs, rmacs, enacs, acsc, bel, flash;
-  // Parameterised strings, expanded with tiparm (padding removed after expansion).
+  // Parameterised strings, expanded by ParamString (padding removed after expansion).
   std::string cup, cuu, cud, cuf, cub, hpa, vpa, ech, setaf, setab, setf, setb;
 
   int colors = 0;         // 0 when the terminal shows no colours
@@ -55,23 +55,6 @@ std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* 
 
 // A parameterised capability expanded, with padding removed; empty when `cap` is.
 std::string expandCap(const std::string& cap, int p1, int p2 = 0);
-
-// A parameterised capability and its expansions, each made when it is first needed.
-class ExpandedCap {
- public:
-  ExpandedCap(std::string cap, std::size_t slots) : cap_(std::move(cap)), cache_(slots) {}
-  bool empty() const { return cap_.empty(); }
-  // The capability expanded with `p1`, `p2`, kept in `slot` (below the number of slots).
-  const std::string& at(std::size_t slot, int p1, int p2 = 0) {
-    std::string& s = cache_[slot];
-    if (s.empty()) s = expandCap(cap_, p1, p2);
-    return s;
-  }
-
- private:
-  std::string cap_;
-  std::vector<std::string> cache_;
-};
 
 // `s` without terminfo padding specifications ("$<5>", "$<100/>").
 std::string withoutPadding(const char* s);

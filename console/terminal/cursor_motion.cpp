@@ -1,108 +1,159 @@
 #include "console/terminal/cursor_motion.h"
 
-#include <cstddef>
-#include <utility>
-
 namespace console {
 
-namespace {
-
-// The shortest of the candidates offered; the first of equal length wins.
-struct Shortest {
-  std::string bytes;
-  bool have = false;
-  void consider(std::string candidate) {
-    if (!have || candidate.size() < bytes.size()) {
-      bytes = std::move(candidate);
-      have = true;
-    }
-  }
-};
-
-std::string repeated(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-// `n` cells one way (n > 0): the one-cell step repeated for a short way, or the counted step.
-void considerSteps(Shortest& best, const std::string& one, ExpandedCap& counted, int n) {
-  if (!one.empty() && n <= 4) best.consider(repeated(one, n));
-  if (!counted.empty()) best.consider(counted.at(static_cast<std::size_t>(n), n));
-}
-
-std::size_t slots(int n) {
-  return static_cast<std::size_t>(n + 1);
-}
-
-}  // namespace
-
-CursorMotion::CursorMotion(const TerminalCaps& caps, int rows, int cols)
-    : cols_(cols),
-      home_(caps.home),
+CursorMotion::CursorMotion(const TerminalCaps& caps)
+    : home_(caps.home),
       cr_(caps.cr),
       cuu1_(caps.cuu1),
       cud1_(caps.cud1),
       cuf1_(caps.cuf1),
       cub1_(caps.cub1),
-      cup_(caps.cup, slots(rows) * slots(cols)),
-      hpa_(caps.hpa, slots(cols)),
-      vpa_(caps.vpa, slots(rows)),
-      cuf_(caps.cuf, slots(cols)),
-      cub_(caps.cub, slots(cols)),
-      cuu_(caps.cuu, slots(rows)),
-      cud_(caps.cud, slots(rows)) {}
+      cup_(caps.cup),
+      hpa_(caps.hpa),
+      vpa_(caps.vpa),
+      cuf_(caps.cuf),
+      cub_(caps.cub),
+      cuu_(caps.cuu),
+      cud_(caps.cud) {}
 
-std::string CursorMotion::move(int fromRow, int fromCol, int row, int column) {
-  Shortest best;
-  if (fromRow == row && fromCol == column) return best.bytes;
-  if (!cup_.empty()) {
-    std::size_t slot =
-        static_cast<std::size_t>(row) * slots(cols_) + static_cast<std::size_t>(column);
-    best.consider(cup_.at(slot, row - 1, column - 1));
+namespace {
+
+// Keeps the shortest of the ways offered; the first of equal length wins.
+template <typename T>
+void consider(T& best, bool& have, const T& candidate, std::size_t length) {
+  if (!have || length < best.length) {
+    best = candidate;
+    have = true;
   }
-  if (row == 1 && column == 1 && !home_.empty()) best.consider(home_);
-  if (fromRow != 0) {
-    std::string v = vertical(fromRow, row);
-    std::string h = horizontal(fromCol, column);
-    bool vOk = fromRow == row || !v.empty();
-    bool hOk = (fromCol == column && fromCol != 0) || !h.empty();
-    if (vOk && hOk) best.consider(v + h);
-  }
-  return best.bytes;
 }
 
-std::string CursorMotion::vertical(int from, int to) {
-  Shortest best;
-  if (from == to) return best.bytes;
-  if (to > from) {
-    considerSteps(best, cud1_, cud_, to - from);
-  } else {
-    considerSteps(best, cuu1_, cuu_, from - to);
+}  // namespace
+
+// `n` cells one way (n > 0): the one-cell step repeated for a short way, or the counted step.
+CursorMotion::Way CursorMotion::steps(const std::string& one, ExpandedCap& counted, int n,
+                                      Way::Kind repeat, Way::Kind count, std::size_t before) {
+  Way best;
+  bool have = false;
+  if (!one.empty() && n <= 4) {
+    Way w{repeat, n, before + one.size() * static_cast<std::size_t>(n), &one, nullptr};
+    consider(best, have, w, w.length);
   }
-  if (!vpa_.empty()) best.consider(vpa_.at(static_cast<std::size_t>(to), to - 1));
-  return best.bytes;
+  if (!counted.empty()) {
+    Way w{count, n, before + counted.length(n), nullptr, &counted};
+    consider(best, have, w, w.length);
+  }
+  return best;
 }
 
-std::string CursorMotion::horizontal(int from, int to) {
-  Shortest best;
-  if (from == to && from != 0) return best.bytes;
+CursorMotion::Way CursorMotion::vertical(int from, int to) {
+  if (from == to) return Way{Way::kStay};
+  Way best = to > from ? steps(cud1_, cud_, to - from, Way::kRepeat, Way::kCounted, 0)
+                       : steps(cuu1_, cuu_, from - to, Way::kRepeat, Way::kCounted, 0);
+  bool have = best.kind != Way::kNone;
+  if (!vpa_.empty()) {
+    Way w{Way::kAbsolute, to - 1, vpa_.length(to - 1), nullptr, &vpa_};
+    consider(best, have, w, w.length);
+  }
+  return best;
+}
+
+CursorMotion::Way CursorMotion::horizontal(int from, int to) {
+  if (from == to && from != 0) return Way{Way::kStay};
+  Way best;
   if (from != 0 && to > from) {
-    considerSteps(best, cuf1_, cuf_, to - from);
+    best = steps(cuf1_, cuf_, to - from, Way::kRepeat, Way::kCounted, 0);
   } else if (from != 0 && to < from) {
-    considerSteps(best, cub1_, cub_, from - to);
+    best = steps(cub1_, cub_, from - to, Way::kRepeat, Way::kCounted, 0);
   }
-  if (!hpa_.empty()) best.consider(hpa_.at(static_cast<std::size_t>(to), to - 1));
+  bool have = best.kind != Way::kNone;
+  if (!hpa_.empty()) {
+    Way w{Way::kAbsolute, to - 1, hpa_.length(to - 1), nullptr, &hpa_};
+    consider(best, have, w, w.length);
+  }
   if (!cr_.empty()) {
     if (to > 1) {
-      Shortest right;
-      considerSteps(right, cuf1_, cuf_, to - 1);
-      if (right.have) best.consider(cr_ + right.bytes);
+      Way right = steps(cuf1_, cuf_, to - 1, Way::kCrRepeat, Way::kCrCounted, cr_.size());
+      if (right.kind != Way::kNone) consider(best, have, right, right.length);
     } else {
-      best.consider(cr_);
+      Way w{Way::kCr, 0, cr_.size()};
+      consider(best, have, w, w.length);
     }
   }
-  return best.bytes;
+  return best;
+}
+
+CursorMotion::Plan CursorMotion::plan(int fromRow, int fromCol, int row, int column) {
+  Plan best;
+  if (fromRow == row && fromCol == column) return best;
+  bool have = false;
+  auto offer = [&](const Way& first, const Way& second) {
+    std::size_t length = first.length + second.length;
+    if (!have || length < best.length()) {
+      best.first = first;
+      best.second = second;
+      have = true;
+    }
+  };
+  if (!cup_.empty()) offer(Way{Way::kCup, 0, cup_.length(row - 1, column - 1)}, Way{Way::kStay});
+  if (row == 1 && column == 1 && !home_.empty()) {
+    offer(Way{Way::kHome, 0, home_.size()}, Way{Way::kStay});
+  }
+  if (fromRow != 0) {
+    Way v = vertical(fromRow, row);
+    Way h = horizontal(fromCol, column);
+    if (v.kind != Way::kNone && h.kind != Way::kNone) offer(v, h);
+  }
+  best.have = have;
+  return best;
+}
+
+void CursorMotion::append(const Way& way, int row, int column, std::string& out) {
+  switch (way.kind) {
+    case Way::kNone:
+    case Way::kStay:
+      return;
+    case Way::kCup:
+      cup_.appendTo(out, row - 1, column - 1);
+      return;
+    case Way::kHome:
+      out += home_;
+      return;
+    case Way::kCr:
+      out += cr_;
+      return;
+    case Way::kCrRepeat:
+      out += cr_;
+      [[fallthrough]];
+    case Way::kRepeat:
+      for (int i = 0; i < way.n; ++i) out += *way.one;
+      return;
+    case Way::kCrCounted:
+      out += cr_;
+      [[fallthrough]];
+    case Way::kCounted:
+    case Way::kAbsolute:
+      way.cap->appendTo(out, way.n);
+      return;
+  }
+}
+
+void CursorMotion::appendMove(int fromRow, int fromCol, int row, int column, std::string& out) {
+  const Plan p = plan(fromRow, fromCol, row, column);
+  if (!p.have) return;
+  append(p.first, row, column, out);
+  append(p.second, row, column, out);
+}
+
+std::size_t CursorMotion::moveLength(int fromRow, int fromCol, int row, int column) {
+  const Plan p = plan(fromRow, fromCol, row, column);
+  return p.have ? p.length() : 0;
+}
+
+std::string CursorMotion::move(int fromRow, int fromCol, int row, int column) {
+  std::string out;
+  appendMove(fromRow, fromCol, row, column, out);
+  return out;
 }
 
 }  // namespace console

@@ -1,7 +1,6 @@
 #include "console/terminal/glyphs.h"
 
 #include "console/cp437.h"
-#include "console/utf8.h"
 
 namespace console {
 
@@ -11,10 +10,27 @@ void setUtf8(Glyph& g, char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
     c = U'?';
   }
-  std::string bytes;
-  appendUtf8(bytes, c);
-  bytes.copy(g.bytes, bytes.size());
-  g.size = static_cast<std::uint8_t>(bytes.size());
+  // Encoded in place: 256 small strings would cost the start more than the table is worth.
+  auto byte = [](char32_t bits) { return static_cast<char>(static_cast<unsigned char>(bits)); };
+  if (c < 0x80) {
+    g.bytes[0] = byte(c);
+    g.size = 1;
+  } else if (c < 0x800) {
+    g.bytes[0] = byte(0xC0 | (c >> 6));
+    g.bytes[1] = byte(0x80 | (c & 0x3F));
+    g.size = 2;
+  } else if (c < 0x10000) {
+    g.bytes[0] = byte(0xE0 | (c >> 12));
+    g.bytes[1] = byte(0x80 | ((c >> 6) & 0x3F));
+    g.bytes[2] = byte(0x80 | (c & 0x3F));
+    g.size = 3;
+  } else {
+    g.bytes[0] = byte(0xF0 | (c >> 18));
+    g.bytes[1] = byte(0x80 | ((c >> 12) & 0x3F));
+    g.bytes[2] = byte(0x80 | ((c >> 6) & 0x3F));
+    g.bytes[3] = byte(0x80 | (c & 0x3F));
+    g.size = 4;
+  }
 }
 
 // The VT100 line-drawing character for a code, or 0. Codes 179..218 are the box pieces.

@@ -44,17 +44,6 @@ Pen penFor(std::uint8_t attr, int colors) {
   return pen;
 }
 
-Pen blankPen(Pen pen) {
-  if (pen.reverse) {
-    // In reverse video a blank shows the foreground (which bold may brighten).
-    pen.bg = -1;
-  } else {
-    pen.fg = -1;
-    pen.bold = false;
-  }
-  return pen;
-}
-
 PenWriter::PenWriter(const TerminalCaps& caps, bool lineDrawing)
     : sgr0_(caps.sgr0),
       bold_(caps.bold),
@@ -64,8 +53,8 @@ PenWriter::PenWriter(const TerminalCaps& caps, bool lineDrawing)
       rmacs_(caps.rmacs),
       enacs_(caps.enacs),
       lineDrawing_(lineDrawing),
-      fg_(caps.setaf.empty() ? caps.setf : caps.setaf, 16),
-      bg_(caps.setab.empty() ? caps.setb : caps.setab, 16),
+      fg_(caps.setaf.empty() ? caps.setf : caps.setaf),
+      bg_(caps.setab.empty() ? caps.setb : caps.setab),
       fgInPcOrder_(caps.setaf.empty()),
       bgInPcOrder_(caps.setab.empty()) {
   for (int attr = 0; attr < 256; ++attr) {
@@ -73,6 +62,7 @@ PenWriter::PenWriter(const TerminalCaps& caps, bool lineDrawing)
     pens_[static_cast<std::size_t>(attr)] = pen;
     blankPens_[static_cast<std::size_t>(attr)] = blankPen(pen);
   }
+  if (reverse_ == "\033[7m" && caps.rmso == "\033[27m") endReverse_ = caps.rmso;
   std::size_t rmacsAt = rmacs_.empty() ? std::string::npos : sgr0_.find(rmacs_);
   sgr0EndsLineDrawing_ = rmacsAt != std::string::npos;
   // With the alternate set known to be off, resetting it again is wasted bytes.
@@ -106,42 +96,73 @@ void PenWriter::reset(PenState& st, std::string& out) {
 }
 
 void PenWriter::set(PenState& st, const Pen& pen, std::string& out) {
-  if (st.known && st.pen == pen) return;
-  // Each way there is a list of sequences; the shortest list, merged, is sent.
-  std::vector<std::string_view> fromReset{resetFor(st)};
-  if (pen.bold) fromReset.push_back(bold_);
-  if (pen.reverse) fromReset.push_back(reverse_);
-  if (pen.fg != -1) fromReset.push_back(fg(pen.fg));
-  if (pen.bg != -1) fromReset.push_back(bg(pen.bg));
-  std::vector<std::string_view> best = fromReset;
-  bool viaReset = true;
+  set(st, pen, true, out);
+}
 
-  const Pen& cur = st.pen;
-  bool canAdd = st.known && (cur.bold <= pen.bold) && (cur.reverse <= pen.reverse);
-  bool toDefault = (cur.fg != -1 && pen.fg == -1) || (cur.bg != -1 && pen.bg == -1);
-  if (canAdd && toDefault && op_.empty()) canAdd = false;
-  if (canAdd) {
-    std::vector<std::string_view> add;
-    Pen now = cur;
-    if (toDefault) {
-      add.push_back(op_);
-      now.fg = now.bg = -1;
+void PenWriter::setForErase(PenState& st, const Pen& pen, std::string& out) {
+  set(st, pen, false, out);
+}
+
+bool PenWriter::additions(const Pen& now, const Pen& want, Sequences& seqs) {
+  if (now.bold && !want.bold) return false;
+  Pen at = now;
+  if (at.reverse && !want.reverse) {
+    if (endReverse_.empty()) return false;
+    seqs.add(endReverse_);
+    at.reverse = false;
+  }
+  if ((at.fg != -1 && want.fg == -1) || (at.bg != -1 && want.bg == -1)) {
+    if (op_.empty()) return false;
+    seqs.add(op_);
+    at.fg = at.bg = -1;
+  }
+  if (want.bold && !at.bold) seqs.add(bold_);
+  if (want.reverse && !at.reverse) seqs.add(reverse_);
+  if (want.fg != at.fg) seqs.add(fg(want.fg));
+  if (want.bg != at.bg) seqs.add(bg(want.bg));
+  return true;
+}
+
+void PenWriter::set(PenState& st, const Pen& pen, bool swappedToo, std::string& out) {
+  if (st.known && (swappedToo ? shownPen(st.pen) == pen : st.pen == pen)) return;
+  // Each way there is a list of sequences; the shortest list, merged, is sent.
+  Sequences best;
+  best.add(resetFor(st));
+  if (pen.bold) best.add(bold_);
+  if (pen.reverse) best.add(reverse_);
+  if (pen.fg != -1) best.add(fg(pen.fg));
+  if (pen.bg != -1) best.add(bg(pen.bg));
+  std::size_t bestLength = mergedLength(best);
+  Pen target = pen;
+  bool viaReset = true;
+  if (st.known) {
+    // Added to the pen in force: the pen itself, or its colours swapped under reverse video
+    // (the editing band is the normal colours reversed).
+    if (Sequences add; additions(st.pen, pen, add)) {
+      if (std::size_t length = mergedLength(add); length <= bestLength) {
+        best = add;
+        bestLength = length;
+        viaReset = false;
+      }
     }
-    if (pen.bold && !now.bold) add.push_back(bold_);
-    if (pen.reverse && !now.reverse) add.push_back(reverse_);
-    if (pen.fg != now.fg) add.push_back(fg(pen.fg));
-    if (pen.bg != now.bg) add.push_back(bg(pen.bg));
-    if (mergedLength(add) <= mergedLength(fromReset)) {
-      best = std::move(add);
-      viaReset = false;
+    const Pen swapped{pen.bg, pen.fg, false, true};
+    if (swappedToo && !reverse_.empty() && shownPen(swapped) == pen) {
+      if (Sequences add; additions(st.pen, swapped, add)) {
+        if (mergedLength(add) < bestLength) {
+          best = add;
+          target = swapped;
+          viaReset = false;
+        }
+      }
     }
   }
+  std::size_t first = 0;
   if (viaReset) {
     reset(st, out);
-    best.erase(best.begin());
+    first = 1;
   }
-  for (std::string_view s : best) appendSgr(out, s);
-  st.pen = pen;
+  for (std::size_t i = first; i < best.n; ++i) appendSgr(out, best.seq[i]);
+  st.pen = target;
   st.known = true;
 }
 
@@ -154,14 +175,26 @@ const std::string& PenWriter::resetFor(const PenState& st) const {
   return st.lineDrawing == 0 ? plainReset_ : sgr0_;
 }
 
-std::size_t PenWriter::mergedLength(const std::vector<std::string_view>& seqs) {
-  std::string scratch;
-  std::size_t saveEnd = sgrEnd_, saveParams = sgrParams_;
-  sgrEnd_ = std::string::npos;
-  for (std::string_view s : seqs) appendSgr(scratch, s);
-  sgrEnd_ = saveEnd;
-  sgrParams_ = saveParams;
-  return scratch.size();
+std::size_t PenWriter::mergedLength(const Sequences& seqs) {
+  // What appendSgr makes of them on an output of their own, counted without making it.
+  std::size_t n = 0;
+  bool sgrTail = false;      // the bytes so far end in a plain SGR, which the next merges into
+  bool emptyParams = false;  // and that SGR has no parameters (it gets a 0 before the next)
+  for (std::size_t i = 0; i < seqs.n; ++i) {
+    const std::string_view seq = seqs.seq[i];
+    if (seq.empty()) continue;
+    if (sgrTail && plainSgr(seq)) {
+      const std::size_t params = seq.size() - 3;
+      n += (emptyParams ? 1 : 0) + 1 + (params == 0 ? 1 : params);
+      emptyParams = false;
+      continue;
+    }
+    n += seq.size();
+    const std::size_t esc = seq.rfind('\033');
+    sgrTail = esc != std::string_view::npos && plainSgr(seq.substr(esc));
+    emptyParams = sgrTail && seq.size() - esc == 3;
+  }
+  return n;
 }
 
 void PenWriter::appendSgr(std::string& out, std::string_view seq) {
@@ -191,11 +224,15 @@ void PenWriter::appendSgr(std::string& out, std::string_view seq) {
 }
 
 const std::string& PenWriter::fg(int colour) {
-  return fg_.at(static_cast<std::size_t>(colour), fgInPcOrder_ ? ansiColour(colour) : colour);
+  std::string& s = fgSeq_[static_cast<std::size_t>(colour)];
+  if (s.empty()) s = fg_.expand(fgInPcOrder_ ? ansiColour(colour) : colour);
+  return s;
 }
 
 const std::string& PenWriter::bg(int colour) {
-  return bg_.at(static_cast<std::size_t>(colour), bgInPcOrder_ ? ansiColour(colour) : colour);
+  std::string& s = bgSeq_[static_cast<std::size_t>(colour)];
+  if (s.empty()) s = bg_.expand(bgInPcOrder_ ? ansiColour(colour) : colour);
+  return s;
 }
 
 }  // namespace console

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "console/terminal/caps.h"
+#include "console/terminal/param_string.h"
 
 namespace console {
 
@@ -35,9 +36,29 @@ int ansiColour(int pc);
 Pen penFor(std::uint8_t attr, int colors);
 
 // `pen` as it looks on a blank cell, where only the background (and reverse video) show.
-Pen blankPen(Pen pen);
+inline Pen blankPen(Pen pen) {
+  if (pen.reverse) {
+    // In reverse video a blank shows the foreground (which bold may brighten).
+    pen.bg = -1;
+  } else {
+    pen.fg = -1;
+    pen.bold = false;
+  }
+  return pen;
+}
 
-// What the terminal draws with now, as far as it is known.
+// How `pen` looks: reverse video over two named colours (and no bold, which terminals apply to
+// either side) shows them swapped.
+inline Pen shownPen(Pen pen) {
+  if (pen.reverse && pen.fg != -1 && pen.bg != -1 && !pen.bold) {
+    std::swap(pen.fg, pen.bg);
+    pen.reverse = false;
+  }
+  return pen;
+}
+
+// What the terminal draws with now, as far as it is known. Its pen may be the one asked for with
+// its colours swapped under reverse video, which looks the same (shownPen).
 struct PenState {
   Pen pen;
   bool known = false;
@@ -57,8 +78,11 @@ class PenWriter {
 
   // A new output buffer: nothing before its end is merged with.
   void startOutput() { sgrEnd_ = std::string::npos; }
-  // Makes `pen` the pen in force with the fewest bytes.
+  // Makes `pen` the pen in force, or one that looks the same, with the fewest bytes.
   void set(PenState& st, const Pen& pen, std::string& out);
+  // Makes `pen` itself the pen in force: erasing fills with its background, which reverse video
+  // may not swap in.
+  void setForErase(PenState& st, const Pen& pen, std::string& out);
   void setLineDrawing(PenState& st, bool on, std::string& out);
   // Resets attributes and, where line drawing is used, names the alternate set and turns it off:
   // the state a cleared screen is painted from.
@@ -67,22 +91,36 @@ class PenWriter {
   std::string restoreSequence() const;
 
  private:
+  // A short list of attribute sequences, sent one after the other.
+  struct Sequences {
+    std::array<std::string_view, 6> seq{};
+    std::size_t n = 0;
+    void add(std::string_view s) { seq[n++] = s; }
+  };
+  void set(PenState& st, const Pen& pen, bool swappedToo, std::string& out);
+  // The sequences that turn the pen in force into `want` without a reset; false when there are
+  // none (bold cannot be ended alone, nor reverse video without the entry's way to end it).
+  bool additions(const Pen& now, const Pen& want, Sequences& seqs);
   void reset(PenState& st, std::string& out);
   const std::string& resetFor(const PenState& st) const;
   void appendSgr(std::string& out, std::string_view seq);
-  std::size_t mergedLength(const std::vector<std::string_view>& seqs);
+  std::size_t mergedLength(const Sequences& seqs);
   const std::string& fg(int colour);
   const std::string& bg(int colour);
 
   std::array<Pen, 256> pens_{};
   std::array<Pen, 256> blankPens_{};
   std::string sgr0_, bold_, reverse_, op_, smacs_, rmacs_, enacs_;
+  // SGR 27, where the entry ends standout with it and starts reverse video with SGR 7; else empty.
+  std::string endReverse_;
   bool lineDrawing_;
   bool sgr0EndsLineDrawing_ = false;
   std::string plainReset_;  // sgr0 without its part that ends the alternate set
-  // Colours in the ANSI order (setaf, setab) or, lacking those, in the PC order (setf, setb).
-  ExpandedCap fg_, bg_;
+  // Colours in the ANSI order (setaf, setab) or, lacking those, in the PC order (setf, setb),
+  // each expanded when first used.
+  ParamString fg_, bg_;
   bool fgInPcOrder_, bgInPcOrder_;
+  std::array<std::string, 16> fgSeq_, bgSeq_;
   // Where the last attribute sequence written to the output ends, to merge the next one into it.
   std::size_t sgrEnd_ = std::string::npos;
   std::size_t sgrParams_ = 0;

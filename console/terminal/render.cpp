@@ -33,8 +33,16 @@ bool usesLineDrawing(const GlyphTable& glyphs) {
 TerminalRenderer::TerminalRenderer(TerminalCaps caps, bool utf8)
     : caps_(std::move(caps)),
       glyphs_(glyphsFor(caps_, utf8)),
-      motion_(caps_, kRows, kCols),
-      pen_(caps_, usesLineDrawing(glyphs_)) {}
+      motion_(caps_),
+      pen_(caps_, usesLineDrawing(glyphs_)) {
+  for (int i = 0; i < 256; ++i) {
+    const auto a = static_cast<std::uint8_t>(i);  // a code and an attribute byte
+    codes_[a] = a == 0 ? 32 : a;
+    blank_[a] = glyphs_[codes_[a]].blank ? 1 : 0;
+    looks_[0][a] = penLook(pen_.pen(a)) | kKnown;
+    looks_[1][a] = penLook(pen_.blank(a)) | kKnown;
+  }
+}
 
 void TerminalRenderer::invalidate() {
   st_.painted = false;
@@ -64,19 +72,10 @@ std::string TerminalRenderer::blankEndSequence(const Screen& screen) const {
   return out;
 }
 
-TerminalRenderer::Shown TerminalRenderer::visual(const Cell& cell) const {
-  Shown s;
-  s.code = cell.code == 0 ? 32 : cell.code;
-  s.pen = glyphs_[s.code].blank ? pen_.blank(cell.attr) : pen_.pen(cell.attr);
-  s.known = true;
-  return s;
-}
-
 bool TerminalRenderer::rowUnchanged(const State& st, const Screen& screen, int row) {
   const auto& before = st.model[static_cast<std::size_t>(row - 1)];
-  // A row's cells lie side by side in the model.
   return st.clean[static_cast<std::size_t>(row - 1)] &&
-         std::memcmp(before.data(), &screen.cell(row, 1), sizeof before) == 0;
+         std::memcmp(before.data(), screen.row(row).data(), sizeof before) == 0;
 }
 
 // A window of 24 rows drops the bottom rule, the row the form can best spare, and keeps the
@@ -102,6 +101,7 @@ void TerminalRenderer::render(const Screen& screen, int rows, int cols, std::str
   rows_ = rows;
   cols_ = cols;
   pen_.startOutput();
+  out.reserve(out.size() + 4096);  // a full paint of the form, without growing on the way
   if (rows < 1 || cols < 1 || (!fits(rows, cols) && !clipped_)) {
     showNotice(rows, cols, out);
     return;
@@ -115,29 +115,27 @@ void TerminalRenderer::render(const Screen& screen, int rows, int cols, std::str
   for (int r = 1; r <= kRows; ++r) {
     int shown = terminalRow(r);
     if (shown == 0 || rowUnchanged(st_, screen, r)) continue;
-    for (int c = 1; c <= shownCols(); ++c) {
-      if (!(st_.cells[at(shown, c)] == visual(screen.cell(r, c)))) ++changed;
-    }
+    const auto cells = screen.row(r);
+    const Look* was = &st_.cells[at(shown, 1)];
+    for (int c = 0; c < shownCols(); ++c) changed += was[c] != visual(cells[c]);
   }
   if (changed <= kRepaintCheck) {
     paint(screen, st_, out);
     return;
   }
-  // Much has changed: a clear and a paint from blank may be shorter.
-  State incremental = st_;
-  std::string a;
-  paint(screen, incremental, a);
-  State fresh = st_;
+  // Much has changed: a clear and a paint from blank may be shorter. It is made first, and the
+  // paint of the changes stops once it is longer.
+  State changes = st_;
   std::string b;
+  clearAll(st_, b, &screen);
+  paint(screen, st_, b);
+  std::string a;
   pen_.startOutput();
-  clearAll(fresh, b, &screen);
-  paint(screen, fresh, b);
-  if (b.size() < a.size()) {
-    st_ = fresh;
-    out += b;
-  } else {
-    st_ = incremental;
+  if (paint(screen, changes, a, b.size())) {
+    st_ = changes;
     out += a;
+  } else {
+    out += b;
   }
 }
 
@@ -150,9 +148,8 @@ void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* scree
     std::array<int, 256> count{};
     for (int r = 1; r <= kRows; ++r) {
       if (terminalRow(r) == 0) continue;
-      for (int c = 1; c <= shownCols(); ++c) {
-        const Cell& cell = screen->cell(r, c);
-        if (glyphs_[cell.code == 0 ? 32 : cell.code].blank) ++count[cell.attr];
+      for (const Cell& cell : screen->row(r).first(static_cast<std::size_t>(shownCols()))) {
+        count[cell.attr] += blank_[cell.code];
       }
     }
     fill = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
@@ -162,13 +159,12 @@ void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* scree
   // rows erased in the fill colours.
   bool whole = shownRows() == rows_ && shownCols() == cols_;
   const auto fillAttr = static_cast<std::uint8_t>(fill);
-  if (fill >= 0 && whole) pen_.set(st.pen, pen_.pen(fillAttr), out);
+  if (fill >= 0 && whole) pen_.setForErase(st.pen, pen_.pen(fillAttr), out);
   bool cleared = !caps_.clear.empty();
   out += caps_.clear;
-  Shown blank;
-  blank.known = cleared;
-  if (fill >= 0 && whole) blank.pen = pen_.blank(fillAttr);
-  for (Shown& s : st.cells) s = blank;
+  const Look blank = 32 | (cleared ? kKnown : 0) |
+                     (fill >= 0 && whole ? looks_[1][fillAttr] & kPenBits : penLook(Pen{}));
+  st.cells.fill(blank);
   st.clean.fill(false);
   st.row = cleared ? 1 : 0;
   st.col = cleared ? 1 : 0;
@@ -180,9 +176,12 @@ void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* scree
   std::string erase = expandCap(caps_.ech, shownCols());
   for (int r = 1; r <= shownRows(); ++r) {
     moveTo(st, r, 1, out);
-    pen_.set(st.pen, pen_.pen(fillAttr), out);
+    pen_.setForErase(st.pen, pen_.pen(fillAttr), out);
     out += erase;
-    for (int c = 1; c <= shownCols(); ++c) st.cells[at(r, c)].pen = pen_.blank(fillAttr);
+    for (int c = 1; c <= shownCols(); ++c) {
+      Look& look = st.cells[at(r, c)];
+      look = (look & ~kPenBits) | (looks_[1][fillAttr] & kPenBits);
+    }
   }
 }
 
@@ -225,28 +224,31 @@ void TerminalRenderer::showNotice(int rows, int cols, std::string& out) {
   st_.winCols = cols;
 }
 
-void TerminalRenderer::paint(const Screen& screen, State& st, std::string& out) {
+bool TerminalRenderer::paint(const Screen& screen, State& st, std::string& out, std::size_t limit) {
+  const int last = shownCols();
   for (int r = 1; r <= kRows; ++r) {
     int shown = terminalRow(r);
     if (shown == 0 || rowUnchanged(st, screen, r)) continue;
-    auto& model = st.model[static_cast<std::size_t>(r - 1)];
-    std::memcpy(model.data(), &screen.cell(r, 1), sizeof model);
+    const auto cells = screen.row(r);
+    std::copy(cells.begin(), cells.end(), st.model[static_cast<std::size_t>(r - 1)].begin());
+    const Look* looks = &st.cells[at(shown, 1)];
     bool clean = true;
-    for (int c = 1; c <= shownCols(); ++c) {
-      const Cell& cell = screen.cell(r, c);
-      if (st.cells[at(shown, c)] == visual(cell)) continue;
+    for (int c = 1; c <= last; ++c) {
+      const Cell& cell = cells[static_cast<std::size_t>(c - 1)];
+      if (looks[c - 1] == visual(cell)) continue;
       // Writing the bottom-right cell of a terminal that wraps at once would scroll it.
       if (shown == rows_ && c == cols_ && caps_.autoWrap && !caps_.lateWrap) {
         clean = false;
         continue;
       }
       if (st.row == shown && st.col != 0 && st.col < c) {
-        std::string move = motion_.move(st.row, st.col, shown, c);
-        int limit = static_cast<int>(move.size());
+        int limit = static_cast<int>(motion_.moveLength(st.row, st.col, shown, c));
         if (rewriteCost(st, screen, r, shown, st.col, c, limit) <= limit) {
-          for (int g = st.col; g < c; ++g) emitCell(st, shown, g, screen.cell(r, g), out);
+          for (int g = st.col; g < c; ++g) {
+            emitCell(st, shown, g, cells[static_cast<std::size_t>(g - 1)], out);
+          }
         } else {
-          out += move;
+          motion_.appendMove(st.row, st.col, shown, c, out);
           st.col = c;
         }
       } else {
@@ -255,6 +257,7 @@ void TerminalRenderer::paint(const Screen& screen, State& st, std::string& out) 
       emitCell(st, shown, c, cell, out);
     }
     st.clean[static_cast<std::size_t>(r - 1)] = clean;
+    if (out.size() > limit) return false;
   }
   moveTo(st, cursorRow(screen.cursorRow()), std::min(screen.cursorShownColumn(), shownCols()), out);
   int want = screen.cursorVisible() ? 1 : 0;
@@ -265,19 +268,23 @@ void TerminalRenderer::paint(const Screen& screen, State& st, std::string& out) 
       st.cursorShown = want;
     }
   }
+  return out.size() <= limit;
 }
 
 int TerminalRenderer::rewriteCost(const State& st, const Screen& screen, int row, int shownRow,
                                   int from, int to, int limit) const {
+  if (!st.pen.known) return kNoCost;
+  const auto cells = screen.row(row);
+  const Look pen = looksOf(st.pen.pen).shown;
+  const Look blank = looksOf(st.pen.pen).blank;
   int cost = 0;
   for (int c = from; c < to; ++c) {
-    const Cell& cell = screen.cell(row, c);
-    Shown v = visual(cell);
-    if (!(st.cells[at(shownRow, c)] == v) || !st.pen.known) return kNoCost;
-    const Glyph& g = glyphs_[v.code];
+    const Look v = visual(cells[static_cast<std::size_t>(c - 1)]);
+    if (st.cells[at(shownRow, c)] != v) return kNoCost;
+    const Glyph& g = glyphs_[v & 0xFF];
     if (g.blank) {
-      if (!(blankPen(st.pen.pen) == v.pen)) return kNoCost;
-    } else if (!(st.pen.pen == v.pen) || (g.lineDrawing ? 1 : 0) != st.pen.lineDrawing) {
+      if (blank != (v & kPenBits)) return kNoCost;
+    } else if (pen != (v & kPenBits) || (g.lineDrawing ? 1 : 0) != st.pen.lineDrawing) {
       return kNoCost;
     }
     cost += g.size;
@@ -288,18 +295,23 @@ int TerminalRenderer::rewriteCost(const State& st, const Screen& screen, int row
 
 void TerminalRenderer::emitCell(State& st, int row, int column, const Cell& cell,
                                 std::string& out) {
-  Shown v = visual(cell);
-  const Glyph& g = glyphs_[v.code];
+  const Look v = visual(cell);
+  const Glyph& g = glyphs_[v & 0xFF];
   if (g.blank) {
     // A blank shows only its background: any pen with that background will do.
-    if (!st.pen.known || !(blankPen(st.pen.pen) == v.pen))
+    if (!st.pen.known || looksOf(st.pen.pen).blank != (v & kPenBits))
       pen_.set(st.pen, pen_.pen(cell.attr), out);
   } else {
-    pen_.set(st.pen, pen_.pen(cell.attr), out);
+    if (!st.pen.known || looksOf(st.pen.pen).shown != (v & kPenBits))
+      pen_.set(st.pen, pen_.pen(cell.attr), out);
     if ((g.lineDrawing ? 1 : 0) != st.pen.lineDrawing)
       pen_.setLineDrawing(st.pen, g.lineDrawing, out);
   }
-  out.append(g.bytes, g.size);
+  if (g.size == 1) {
+    out.push_back(g.bytes[0]);
+  } else {
+    out.append(g.bytes, g.size);
+  }
   st.cells[at(row, column)] = v;
   if (column < cols_) {
     st.col = column + 1;
@@ -315,7 +327,7 @@ void TerminalRenderer::emitCell(State& st, int row, int column, const Cell& cell
 
 void TerminalRenderer::moveTo(State& st, int row, int column, std::string& out) {
   if (st.row == row && st.col == column) return;
-  out += motion_.move(st.row, st.col, row, column);
+  motion_.appendMove(st.row, st.col, row, column, out);
   st.row = row;
   st.col = column;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,14 +56,17 @@ class TerminalRenderer {
   const TerminalCaps& caps() const { return caps_; }
 
  private:
-  struct Shown {
-    std::uint8_t code = 32;
-    Pen pen;
-    bool known = false;
-    bool operator==(const Shown&) const = default;
-  };
+  // What a terminal cell shows, packed to compare at once: its code (bits 0..7), the pen it
+  // shows in (kPenBits, see penLook) and whether it is known at all.
+  using Look = std::uint32_t;
+  static constexpr Look kKnown = 1u << 20;
+  static constexpr Look kPenBits = 0xFFF00;
+  static Look penLook(const Pen& pen) {
+    return static_cast<Look>(pen.fg + 1) << 8 | static_cast<Look>(pen.bg + 1) << 13 |
+           static_cast<Look>(pen.bold) << 18 | static_cast<Look>(pen.reverse) << 19;
+  }
   struct State {
-    std::array<Shown, Screen::kRows * Screen::kCols> cells{};
+    std::array<Look, Screen::kRows * Screen::kCols> cells{};
     bool painted = false;          // false: the content is unknown and the next render clears
     bool notice = false;           // the small-window notice is showing
     int winRows = 0, winCols = 0;  // the window size of what is showing
@@ -75,7 +79,9 @@ class TerminalRenderer {
     std::array<bool, Screen::kRows> clean{};
   };
 
-  Shown visual(const Cell& cell) const;
+  Look visual(const Cell& cell) const {
+    return codes_[cell.code] | looks_[blank_[cell.code]][cell.attr];
+  }
   static bool rowUnchanged(const State& st, const Screen& screen, int row);
   // Where the screen shows in the window: the terminal row of screen row `row` (0: left out), the
   // row its cursor shows on, and the columns shown.
@@ -83,7 +89,10 @@ class TerminalRenderer {
   int cursorRow(int row) const;
   int shownRows() const;
   int shownCols() const { return std::min(cols_, static_cast<int>(Screen::kCols)); }
-  void paint(const Screen& screen, State& st, std::string& out);
+  // Paints what differs from `st`; false, with the paint unfinished, once `out` is longer than
+  // `limit`.
+  bool paint(const Screen& screen, State& st, std::string& out,
+             std::size_t limit = std::string::npos);
   // Clears the window; with `screen`, its shown cells are left blank in the colours most of its
   // blanks have, where the terminal can fill them at a small cost.
   void clearAll(State& st, std::string& out, const Screen* screen);
@@ -97,6 +106,25 @@ class TerminalRenderer {
   GlyphTable glyphs_;
   CursorMotion motion_;
   PenWriter pen_;
+  // The pen bits of a pen in force as it looks on a character and on a blank, made again only
+  // when the pen changes.
+  struct PenLooks {
+    Pen pen;
+    Look shown = 0, blank = 0;
+    bool made = false;
+  };
+  const PenLooks& looksOf(const Pen& pen) const {
+    if (!penLooks_.made || !(penLooks_.pen == pen)) {
+      const Pen shown = shownPen(pen);
+      penLooks_ = {pen, penLook(shown), penLook(blankPen(shown)), true};
+    }
+    return penLooks_;
+  }
+  mutable PenLooks penLooks_;
+  // Per code: the code shown (0 shows as a blank) and 1 where it shows only its background.
+  std::array<std::uint8_t, 256> codes_{}, blank_{};
+  // The pen bits of each attribute byte, known, on a cell with a character ([0]) and a blank.
+  std::array<std::array<Look, 256>, 2> looks_{};
   State st_;
   int rows_ = Screen::kRows, cols_ = Screen::kCols;
   bool clipped_ = false;

@@ -135,6 +135,20 @@ TEST_P(Colours, EachCellOfTheScreenIsDrawnInItsPcColours) {
   for (auto [row, col] : {std::pair{3, 81}, std::pair{26, 1}, std::pair{30, 90}}) {
     EXPECT_EQ(lookOf(s.cell(row, col)).bg, -1) << "outside the screen: " << row << "," << col;
   }
+  // Field moves there and back: the field left in the normal colours, the one entered in the
+  // band, whether the terminal was told by naming colours or by reverse video.
+  auto at = [](int row) {
+    return [row](const VtermScreen& v) { return v.cursorRow() == row && v.cursorCol() == 55; };
+  };
+  for (auto [from, to] : {std::pair{3, 5}, std::pair{5, 3}}) {
+    t.press(to > from ? xterm::kDown : xterm::kUp, at(to), "field move");
+    EXPECT_EQ(lookOf(s.cell(from, 55)), p.normal) << "row " << from << "\n" << t.report();
+    EXPECT_EQ(lookOf(s.cell(to, 55)), p.band) << "row " << to;
+    EXPECT_EQ(lookOf(s.cell(from, 79)).bg, p.blank.bg) << "row " << from;
+    EXPECT_EQ(lookOf(s.cell(from, 79)).reverse, p.blank.reverse) << "row " << from;
+    EXPECT_EQ(lookOf(s.cell(to, 79)).bg, p.band.bg) << "row " << to;
+    EXPECT_EQ(lookOf(s.cell(to, 79)).reverse, p.band.reverse) << "row " << to;
+  }
   t.press(xterm::kEsc);
   ASSERT_TRUE(t.waitExit());
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 using namespace console;
 
@@ -49,6 +50,13 @@ TEST(TerminalGlyphs, AUtf8LocaleGetsTheCodePageAsUnicode) {
   EXPECT_TRUE(table[32].blank);
   EXPECT_EQ(bytesOf(table[0]), " ");
   for (const Glyph& g : table) EXPECT_FALSE(g.lineDrawing);
+  // Every code that is not a blank as the UTF-8 of its character.
+  for (int code = 1; code < 256; ++code) {
+    if (code == 32) continue;
+    std::string want;
+    appendUtf8(want, cp437ToUnicode(static_cast<std::uint8_t>(code)));
+    EXPECT_EQ(bytesOf(table[static_cast<std::size_t>(code)]), want) << "code " << code;
+  }
 }
 
 TEST(TerminalGlyphs, ElsewhereTheLineDrawingSetOrPlainAscii) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace console;
 
 namespace {
@@ -58,6 +60,79 @@ TEST(TerminalColours, ABlankShowsOnlyWhatColoursItsCell) {
   EXPECT_EQ(blankPen(Pen{3, 4, true, false}), (Pen{-1, 4, false, false}));
   // In reverse video the foreground fills the cell.
   EXPECT_EQ(blankPen(Pen{3, 4, true, true}), (Pen{3, -1, true, true}));
+}
+
+TEST(TerminalColours, ReverseVideoOverTwoColoursShowsThemSwapped) {
+  EXPECT_EQ(shownPen(Pen{7, 0, false, true}), (Pen{0, 7, false, false}));
+  EXPECT_EQ(shownPen(Pen{0, 7, false, false}), (Pen{0, 7, false, false}));
+  // Without colours reverse video is what it is; with bold terminals differ on which side
+  // brightens.
+  EXPECT_EQ(shownPen(Pen{-1, -1, false, true}), (Pen{-1, -1, false, true}));
+  EXPECT_EQ(shownPen(Pen{7, 0, true, true}), (Pen{7, 0, true, true}));
+}
+
+TerminalCaps capsOf(const char* term) {
+  TerminalCaps caps;
+  std::string why;
+  EXPECT_TRUE(loadTerminalCaps(term, caps, why)) << why;
+  return caps;
+}
+
+// From the normal colours to the editing band and back, each way as the terminal can do it
+// shortest; the pen in force afterwards looks as asked.
+TEST(TerminalColours, TheBandIsTheNormalColoursReversedWhereTheEntryCanSayIt) {
+  const Pen normal{7, 0, false, false}, band{0, 7, false, false};
+  struct Case {
+    const char* term;
+    const char* toBand;
+    const char* toNormal;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "\033[7m", "\033[27m"},
+      {"linux", "\033[7m", "\033[27m"},
+      // Its standout is not reverse video: reverse video stays on, the colours swap under it.
+      {"screen-256color", "\033[7m", "\033[30;47m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    PenWriter w(capsOf(c.term), false);
+    PenState st;
+    std::string out;
+    w.set(st, normal, out);
+    out.clear();
+    w.startOutput();
+    w.set(st, band, out);
+    EXPECT_EQ(out, c.toBand);
+    EXPECT_EQ(shownPen(st.pen), band);
+    out.clear();
+    w.startOutput();
+    w.set(st, normal, out);
+    EXPECT_EQ(out, c.toNormal);
+    EXPECT_EQ(shownPen(st.pen), normal);
+  }
+}
+
+TEST(TerminalColours, ErasingColoursAreNamedNotReversed) {
+  PenWriter w(capsOf("xterm-256color"), false);
+  PenState st;
+  std::string out;
+  w.set(st, Pen{7, 0, false, false}, out);
+  out.clear();
+  w.startOutput();
+  w.setForErase(st, Pen{0, 7, false, false}, out);
+  EXPECT_EQ(out, "\033[30;47m");
+  EXPECT_EQ(st.pen, (Pen{0, 7, false, false}));
+  // A swapped pen in force is not what an erase needs either.
+  PenState swapped;
+  w.set(swapped, Pen{7, 0, false, false}, out);
+  w.set(swapped, Pen{0, 7, false, false}, out);
+  ASSERT_TRUE(swapped.pen.reverse);
+  st = swapped;
+  out.clear();
+  w.startOutput();
+  w.setForErase(st, Pen{0, 7, false, false}, out);
+  EXPECT_FALSE(st.pen.reverse);
+  EXPECT_EQ(st.pen, (Pen{0, 7, false, false}));
 }
 
 }  // namespace

@@ -127,6 +127,47 @@ TEST(TerminalRender, ColourChangesAndTheCursorFollowTheModel) {
   expectShows(rig, s, true, Colours::kFull, "recoloured title");
 }
 
+// The editing band (0 on 7) is the normal colours (7 on 0) reversed: a field move turns reverse
+// video on and off where the entry can end it alone (SGR 27), names colours where it cannot, and
+// the emulator shows the same colours either way, on 8 colours and without colours too.
+TEST(TerminalRender, AFieldMoveSwitchesTheBandByReverseVideoWhereThatIsShorter) {
+  struct Case {
+    const char* term;
+    Colours colours;
+    bool endsReverseAlone;  // the entry ends standout, which is reverse video, with SGR 27
+    std::size_t atMost;     // bytes of each move; naming the colours costs 3 or 4 more a switch
+  };
+  const Case cases[] = {
+      {"xterm-256color", Colours::kFull, true, 73}, {"xterm", Colours::kFull, true, 73},
+      {"linux", Colours::kFull, true, 73},          {"screen-256color", Colours::kFull, false, 76},
+      {"vt100", Colours::kNone, false, 71},         {"no-such-terminal", Colours::kFull, true, 73},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Rig rig(c.term);
+    Screen s = formLike();
+    rig.show(s);
+    expectShows(rig, s, true, c.colours, "first screen");
+    // Field 1 back in normal colours, field 2 in the band; then the way back.
+    auto move = [&](int from, int to) {
+      writeAt(s, from, 55, "2400", 7, 0);
+      s.write(std::string(21, ' '));
+      writeAt(s, to, 55, "12345", 0, 7);
+      s.write(std::string(20, ' '));
+      s.placeCursor(to, 55);
+      return rig.show(s);
+    };
+    const std::string there = move(3, 5);
+    expectShows(rig, s, true, c.colours, "field move");
+    const std::string back = move(5, 3);
+    expectShows(rig, s, true, c.colours, "field move back");
+    EXPECT_LE(there.size(), c.atMost) << testing::PrintToString(there);
+    EXPECT_LE(back.size(), c.atMost) << testing::PrintToString(back);
+    const bool ended = (there + back).find("\033[27m") != std::string::npos;
+    EXPECT_EQ(ended, c.endsReverseAlone) << testing::PrintToString(there + back);
+  }
+}
+
 TEST(TerminalRender, TheCursorIsHiddenUntilTheModelShowsIt) {
   Rig rig("xterm-256color");
   Screen s;
