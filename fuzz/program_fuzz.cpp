@@ -76,7 +76,6 @@ class CheckingBackend final : public ConsoleBackend {
     field_ = field;
     return script_.nextKey(screen);
   }
-  void dropWaitingKeys() override { script_.dropWaitingKeys(); }
   void present(const Screen& screen) override {
     checkCursor(screen);
     script_.present(screen);

@@ -111,6 +111,10 @@ void TerminalBackend::stop() {
   undoTerminalSteps(UndoWay::kStop, hungUp_);
 }
 
+// Keys are read only once every key decoded before has been taken, one bounded read at a time:
+// the queue never holds more than one read's keys, a flood waits in the kernel's buffer (which
+// holds the sender back) instead of in memory, nothing that arrived is dropped, and the screen is
+// shown before every read that may wait.
 KeyString TerminalBackend::nextKey(const Screen& screen) {
   screen_ = &screen;
   if (!started_) return {};
@@ -133,15 +137,6 @@ KeyString TerminalBackend::nextKey(const Screen& screen) {
     if (n > 0 && fds[0].revents != 0) readOnce();
     if (KeyString k = takeKey(); !k.empty()) return k;
   }
-}
-
-void TerminalBackend::dropWaitingKeys() {
-  if (!started_) return;
-  takeEvents();
-  readAvailable();
-  decoder_->expire(nowMs(), keys_);
-  refuseKeysWhileHidden();
-  keys_.clear();
 }
 
 KeyString TerminalBackend::takeKey() {
@@ -173,17 +168,8 @@ void TerminalBackend::ring() {
   send(caps.bel.empty() ? caps.flash : caps.bel);
 }
 
-void TerminalBackend::readAvailable() {
-  // Bounded, so that a flood of input cannot keep the program from its work.
-  for (int i = 0; i < 16 && !hungUp_; ++i) {
-    pollfd fd{kIn, POLLIN, 0};
-    if (poll(&fd, 1, 0) <= 0 || fd.revents == 0) return;
-    if (!readOnce()) return;
-  }
-}
-
 bool TerminalBackend::readOnce() {
-  char buf[256];
+  char buf[kReadBytes];
   ssize_t n = read(kIn, buf, sizeof buf);
   if (n > 0) {
     decoder_->feed(std::string_view(buf, static_cast<std::size_t>(n)), nowMs(), keys_);

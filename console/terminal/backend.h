@@ -30,14 +30,12 @@ class TerminalBackend final : public ConsoleBackend {
   void stop();
 
   KeyString nextKey(const Screen& screen) override;
-  void dropWaitingKeys() override;
   void present(const Screen& screen) override;
   void bell(const Screen& screen) override;
 
  private:
   // The oldest key decoded so far, or empty; reads nothing from the terminal.
   KeyString takeKey();
-  void readAvailable();
   bool readOnce();
   void takeEvents();
   void refuseKeysWhileHidden();
@@ -47,6 +45,8 @@ class TerminalBackend final : public ConsoleBackend {
 
   static constexpr int kIn = 0;
   static constexpr int kOut = 1;
+  // One read takes at most this much input, so at most this many keys wait decoded.
+  static constexpr std::size_t kReadBytes = 256;
   std::unique_ptr<TerminalRenderer> renderer_;
   std::unique_ptr<KeyDecoder> decoder_;
   std::deque<KeyString> keys_;
