@@ -40,7 +40,9 @@ bool showsNotice(const VtermScreen& s) {
 }
 
 SetupTerminal::SetupTerminal(SetupRunOptions options)
-    : options_(std::move(options)), screen_(options_.rows, options_.cols) {
+    : options_(std::move(options)),
+      screen_(options_.rows, options_.cols),
+      answers_(options_.traits) {
   if (options_.config && !writeFile(dir_ / "config", *options_.config)) {
     ADD_FAILURE() << "cannot write " << (dir_ / "config");
   }
@@ -69,8 +71,11 @@ bool SetupTerminal::start() {
   o.stdoutNull = options_.stdoutNull;
   screen_.onReply([this](std::string_view b) { pty_.send(b); });
   std::string error;
-  if (!pty_.start(
-          o, [this](std::string_view b) { screen_.feed(b); }, &error)) {
+  auto sink = [this](std::string_view b) {
+    if (std::string answer = answers_.answer(b); !answer.empty()) pty_.send(answer);
+    screen_.feed(b);
+  };
+  if (!pty_.start(o, sink, &error)) {
     ADD_FAILURE() << "cannot start " << SETUP_BINARY << ": " << error;
     return false;
   }

@@ -23,11 +23,17 @@ class TerminalBackend final : public ConsoleBackend {
   // capabilities. On failure returns false with a one-line reason; nothing was written or changed.
   bool open(std::string& whyNot);
   // After a successful open, takes the terminal: signal handlers, raw keyboard, keypad and paste
-  // modes. The first present clears the screen. On failure returns false with a one-line reason;
-  // nothing was changed.
+  // modes. The first present clears the screen and then asks the terminal what more it can do
+  // (terminal_probe.h); its answers may turn on the keyboard protocol or xterm's Meta mode. On
+  // failure returns false with a one-line reason; nothing was changed.
   bool start(std::string& whyNot);
   // Gives the terminal back as it was, keeping what is shown and where the cursor stands.
   void stop();
+
+  // How far the probe has come.
+  enum class Probe { kNever, kDue, kAsked, kAnswered };
+  Probe probe() const { return probe_; }
+  bool keyboardProtocolOn() const { return protocolOn_; }
 
   KeyString nextKey(const Screen& screen) override;
   void present(const Screen& screen) override;
@@ -37,6 +43,8 @@ class TerminalBackend final : public ConsoleBackend {
   // The oldest key decoded so far, or empty; reads nothing from the terminal.
   KeyString takeKey();
   bool readOnce();
+  void takeAnswers();
+  void awaitLastAnswers();
   void takeEvents();
   void refuseKeysWhileHidden();
   void ring();
@@ -53,6 +61,9 @@ class TerminalBackend final : public ConsoleBackend {
   const Screen* screen_ = nullptr;  // the screen last shown, repainted after a signal
   bool started_ = false;
   bool hungUp_ = false;
+  Probe probe_ = Probe::kNever;
+  bool protocolOn_ = false;
+  bool metaOn_ = false;
   int rows_ = Screen::kRows;
   int cols_ = Screen::kCols;
   std::string frame_;
