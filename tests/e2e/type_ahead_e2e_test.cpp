@@ -181,7 +181,7 @@ TEST(TypeAhead, AFloodLeavesTheProgramResponsiveAndTheFileWhole) {
   }
   SetupTerminal t(sampleRun());
   ASSERT_TRUE(t.startOnForm());
-  flood(t, 1 << 20);
+  testing::Test::RecordProperty("flooded_bytes", std::to_string(flood(t, 1 << 20)));
   ASSERT_TRUE(t.pty().running()) << t.report();
   ASSERT_TRUE(t.waitQuiet(500, 120000));
   // Whichever field the flood left the cursor in, Del blanks it and puts the cursor on its first
