@@ -30,11 +30,6 @@ class TerminalBackend final : public ConsoleBackend {
   // Gives the terminal back as it was, keeping what is shown and where the cursor stands.
   void stop();
 
-  // How far the probe has come.
-  enum class Probe { kNever, kDue, kAsked, kAnswered };
-  Probe probe() const { return probe_; }
-  bool keyboardProtocolOn() const { return protocolOn_; }
-
   KeyString nextKey(const Screen& screen) override;
   void present(const Screen& screen) override;
   void bell(const Screen& screen) override;
@@ -50,6 +45,10 @@ class TerminalBackend final : public ConsoleBackend {
   void ring();
   void updateSize();
   void send(const std::string& bytes);
+
+  // How far the probe has come: never sent (a terminal it could harm), due with the first
+  // present, sent, and its last answer (the device attributes) in.
+  enum class Probe { kNever, kDue, kAsked, kAnswered };
 
   static constexpr int kIn = 0;
   static constexpr int kOut = 1;

@@ -378,11 +378,13 @@ struct Reader {
       if (kVersionStart.starts_with(s) && !timedOut) return {};
       return alt(s);
     }
-    std::size_t end = s.find(kStringTerminator, kVersionStart.size());
+    // Looked for within the first kMaxVersionBytes only, so that how the bytes were split into
+    // reads does not change what they are.
+    std::size_t end = s.substr(0, kMaxVersionBytes).find(kStringTerminator, kVersionStart.size());
     if (end == std::string_view::npos) {
-      // Cut off, or no answer: what came is dropped, typed as nothing.
-      if (timedOut || s.size() > kMaxVersionBytes) return take(s.size(), {});
-      return {};
+      // Cut off, or no answer: what came of it is dropped, typed as nothing.
+      if (s.size() >= kMaxVersionBytes) return take(kMaxVersionBytes, {});
+      return timedOut ? take(s.size(), {}) : Step{};
     }
     std::string_view text = s.substr(kVersionStart.size(), end - kVersionStart.size());
     return answered(end + kStringTerminator.size(), TerminalAnswer::Kind::kVersion,
