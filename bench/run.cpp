@@ -99,7 +99,8 @@ struct Terminal {
   testkit::ProbeAnswers answers;
 
   explicit Terminal(bool keyboardProtocol)
-      : answers(testkit::TerminalTraits{.keyboardProtocol = keyboardProtocol, .version = {}}) {}
+      : answers(testkit::TerminalTraits{
+            .keyboardProtocol = keyboardProtocol, .version = {}, .answers = true}) {}
 
   bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
              std::string* error) {

@@ -13,6 +13,9 @@ namespace testkit {
 struct TerminalTraits {
   bool keyboardProtocol = false;  // answers CSI ? u with its flags
   std::string version;            // answers CSI > 0 q with DCS > | version ST; empty: no answer
+  // False: not even the emulator's own answers (its device attributes) go back, as on a
+  // terminal that answers nothing at all.
+  bool answers = true;
 };
 
 class ProbeAnswers {

@@ -69,7 +69,9 @@ bool SetupTerminal::start() {
   o.cols = options_.sizeUnknown ? 0 : options_.cols;
   o.stdinNull = options_.stdinNull;
   o.stdoutNull = options_.stdoutNull;
-  screen_.onReply([this](std::string_view b) { pty_.send(b); });
+  screen_.onReply([this](std::string_view b) {
+    if (options_.traits.answers) pty_.send(b);
+  });
   std::string error;
   auto sink = [this](std::string_view b) {
     if (std::string answer = answers_.answer(b); !answer.empty()) pty_.send(answer);

@@ -186,6 +186,25 @@ TEST(KeyboardProtocol, NothingChangesWhereOnlyTheDeviceAttributesAnswer) {
   }
 }
 
+// A terminal that answers nothing at all (a serial terminal): the form works as ever, and the
+// end, which waits a moment for answers still on their way, comes all the same.
+TEST(KeyboardProtocol, NothingChangesWhereNothingAnswers) {
+  SetupRunOptions o = sampleRun();
+  o.traits.answers = false;
+  SetupTerminal t(o);
+  ASSERT_TRUE(t.startOnForm());
+  EXPECT_EQ(count(t.pty().output(), kProbe), 1u);
+  t.press(
+      xterm::kTab, [](const VtermScreen& s) { return s.cursorRow() == 5; }, "field 2");
+  t.press(xterm::kEsc);
+  auto status = t.waitExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0) << status->describe();
+  EXPECT_EQ(count(t.pty().output(), kPush), 0u);
+  EXPECT_EQ(t.file(), configBytes(sampleValues()));
+  EXPECT_EQ(t.modesChanged(), "");
+}
+
 // Where CSI ... u restores the cursor (the Linux console), or the cursor is not addressed the
 // ANSI way, the terminal is not asked at all.
 TEST(KeyboardProtocol, NotAskedWhereCsiURestoresTheCursor) {
