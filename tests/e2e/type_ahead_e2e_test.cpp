@@ -200,6 +200,11 @@ TEST(TypeAhead, AFloodLeavesTheProgramResponsiveAndTheFileWhole) {
   const std::optional<std::string> saved = t.file();
   ASSERT_TRUE(saved);
   EXPECT_TRUE(wellFormed(*saved)) << *saved;
-  // The keys waited in the kernel's buffer, not in the program.
+  // The keys waited in the kernel's buffer, not in the program. (AddressSanitizer holds freed
+  // memory back for a while, so there the resident size says nothing about it.)
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(status->usage.ru_maxrss, baselineKb + 4096);
+#else
+  (void)baselineKb;
+#endif
 }
