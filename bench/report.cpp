@@ -53,7 +53,7 @@ void printTable(const std::vector<Subject>& subjects,
     std::function<Summary()> floor;
   };
   const auto& ours = results[0];
-  const bool haveDialog = subjects.size() > 1;
+  const bool haveDialog = subjects.size() > 1 && !subjects[1].ours;
   auto fromRuns = [](double RunResult::*f) {
     return [f](const std::vector<RunResult>& r, size_t) { return measure(r, f); };
   };
@@ -132,7 +132,7 @@ void printTargets(const std::vector<Subject>& subjects,
                   const std::vector<std::vector<RunResult>>& results,
                   const std::vector<CallgrindResult>& instructions, const Options& options) {
   const auto& ours = results[0];
-  const bool haveDialog = subjects.size() > 1;
+  const bool haveDialog = subjects.size() > 1 && !subjects[1].ours;
   std::printf("\nTargets:\n");
   auto verdict = [](bool known, bool met) { return !known ? "unknown" : met ? "met" : "not met"; };
   const Summary firstBytes = measure(ours, &RunResult::firstBytes);
@@ -171,6 +171,15 @@ void printTargets(const std::vector<Subject>& subjects,
               formatNumber(escMs.median, 1).c_str(), formatNumber(escMs.max, 1).c_str(),
               allSaved ? ", saved every run" : ", NOT saved as expected",
               verdict(!escMs.empty, escMs.median <= 60 && allSaved));
+  for (std::size_t s = 1; s < subjects.size(); ++s) {
+    if (!subjects[s].keyboardProtocol) continue;
+    const Summary protocolEsc = measure(results[s], &RunResult::escMs);
+    std::printf(
+        "- Esc to exit on a terminal with the keyboard protocol under 10 ms, median (%s ms, "
+        "worst %s ms): %s\n",
+        formatNumber(protocolEsc.median, 1).c_str(), formatNumber(protocolEsc.max, 1).c_str(),
+        verdict(!protocolEsc.empty, protocolEsc.median < 10));
+  }
   std::printf("- Peak RSS at most 0.75x dialog's (%s MB / %s MB): %s\n",
               formatNumber(rss.median, 2).c_str(), formatNumber(dialogRss.median, 2).c_str(),
               verdict(!rss.empty && !dialogRss.empty, rss.median <= 0.75 * dialogRss.median));

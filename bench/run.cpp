@@ -8,6 +8,7 @@
 
 #include "bench/byte_floor.h"
 #include "testkit/fixtures.h"
+#include "testkit/probe_answers.h"
 #include "testkit/pty_session.h"
 #include "testkit/scratch_dir.h"
 #include "testkit/vterm_screen.h"
@@ -95,6 +96,11 @@ struct Terminal {
   testkit::ScratchDir scratch;
   testkit::VtermScreen screen{kRows, kCols};
   testkit::PtySession session;
+  testkit::ProbeAnswers answers;
+
+  explicit Terminal(bool keyboardProtocol)
+      : answers(testkit::TerminalTraits{
+            .keyboardProtocol = keyboardProtocol, .version = {}, .answers = true}) {}
 
   bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
              std::string* error) {
@@ -106,17 +112,28 @@ struct Terminal {
     testkit::PtyOptions o{argv, baseEnv(scratch.path()), scratch.path(), kRows, kCols};
     o.env.insert(o.env.end(), env.begin(), env.end());
     screen.onReply([this](std::string_view b) { session.send(b); });
-    return session.start(
-        o, [this](std::string_view b) { screen.feed(b); }, error);
+    auto sink = [this](std::string_view b) {
+      if (std::string answer = answers.answer(b); !answer.empty()) session.send(answer);
+      screen.feed(b);
+    };
+    return session.start(o, sink, error);
   }
   Snapshot snapshot() const { return snapshotOf(screen); }
+  // Esc as the terminal sends it now.
+  std::string escBytes() {
+    return answers.flags() == 1 ? std::string(testkit::kProtocolEsc)
+                                : screen.keyBytes(NamedKey::kEsc);
+  }
 };
 
 // Drives one subject through one run.
 class Run {
  public:
   Run(const Subject& subject, const Options& options, bool transcript)
-      : subject_(subject), options_(options), transcript_(transcript) {}
+      : subject_(subject),
+        options_(options),
+        transcript_(transcript),
+        t_(subject.keyboardProtocol) {}
 
   RunResult go() {
     RunResult result;
@@ -208,7 +225,7 @@ class Run {
   }
 
   void escape(RunResult* result) {
-    const std::string esc = t_.screen.keyBytes(NamedKey::kEsc);
+    const std::string esc = t_.escBytes();
     const double sent = testkit::nowMs();
     t_.session.send(esc);
     auto exit = t_.session.waitExit(10000);
@@ -244,7 +261,7 @@ RunResult runOnce(const Subject& subject, const Options& options, bool transcrip
 CallgrindResult callgrind(const Subject& subject, const std::string& valgrind,
                           const std::string& dump) {
   CallgrindResult result;
-  Terminal t;
+  Terminal t(subject.keyboardProtocol);
   std::vector<std::string> argv = {valgrind, "--tool=callgrind",
                                    "--callgrind-out-file=" + (t.scratch / "callgrind.out"),
                                    "--log-file=" + (t.scratch / "callgrind.log")};
@@ -257,7 +274,7 @@ CallgrindResult callgrind(const Subject& subject, const std::string& valgrind,
     result.note = "no first screen under callgrind";
     return result;
   }
-  t.session.send(t.screen.keyBytes(NamedKey::kEsc));
+  t.session.send(t.escBytes());
   if (!t.session.waitExit(60000)) {
     result.note = "did not end under callgrind";
     return result;

@@ -15,6 +15,9 @@ struct Subject {
   std::vector<std::string> argv;
   std::vector<std::string> env;  // added to the common environment
   bool ours = false;
+  // The terminal answers the probe as one that speaks the keyboard protocol, and sends its keys
+  // in the protocol's forms once the program has pushed it.
+  bool keyboardProtocol = false;
 };
 
 struct Options {

@@ -109,6 +109,10 @@ int main(int argc, char** argv) {
                         {"ESCDELAY=25"},
                         false});
   }
+  // The program again, on a terminal that speaks the keyboard protocol: Esc needs no wait there.
+  Subject protocol{"ours, keyboard protocol", "ours-protocol", subjects[0].argv, {}, true};
+  protocol.keyboardProtocol = true;
+  subjects.push_back(protocol);
   if (!options.dump.empty()) fs::create_directories(options.dump);
 
   std::vector<std::vector<RunResult>> results(subjects.size());

@@ -74,6 +74,7 @@ constexpr unsigned char kCtrlCentre = 143;
 constexpr unsigned char kCtrlDown = 145;
 constexpr unsigned char kCtrlIns = 146;
 constexpr unsigned char kCtrlDel = 147;
+constexpr unsigned char kCtrlTab = 148;
 constexpr unsigned char kAltHome = 151;
 constexpr unsigned char kAltUp = 152;
 constexpr unsigned char kAltPgUp = 153;
@@ -85,6 +86,7 @@ constexpr unsigned char kAltPgDn = 161;
 constexpr unsigned char kAltIns = 162;
 constexpr unsigned char kAltDel = 163;
 constexpr unsigned char kAltTab = 165;
+constexpr unsigned char kAltKeypadEnter = 166;
 // A key the terminal sent that has no PC counterpart, or a sequence that could not be read. It is
 // the scan code of the 1 key, which no PC key combination gives after NUL, and is no lower-case
 // letter, so upper-casing a KeyString never turns it into a named key.

@@ -27,11 +27,10 @@ class TextConsole {
   int readCell(int row, int column) const { return screen_.readCell(row, column); }
   int cursorColumn() const { return screen_.cursorColumn(); }
 
-  // The oldest waiting key; when none is waiting, shows the screen and blocks (not spinning)
-  // until one arrives. Empty when the keyboard is gone for good (the terminal hung up).
+  // The oldest waiting key, none ever dropped; when none is waiting, shows the screen and blocks
+  // (not spinning) until one arrives. Empty when the keyboard is gone for good (the terminal hung
+  // up).
   KeyString waitKey() { return backend_.nextKey(screen_); }
-  // Drops every key that is waiting.
-  void flushKeyboard() { backend_.dropWaitingKeys(); }
   // Whatever was drawn before the bell is shown before it sounds.
   void soundBell() { backend_.bell(screen_); }
   // Shows the screen as it stands; called before the program ends.

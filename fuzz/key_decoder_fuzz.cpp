@@ -3,7 +3,10 @@
 // nothing stays pending once the clock has run past the timeouts, and a stream split into reads
 // that follow each other within the timeout decodes exactly as the whole stream read at once.
 //
-// Input: the first byte picks the locale and the terminal's key table. Then reads, each a control
+// The terminal's answers to a probe come out the same either way too.
+//
+// Input: the first byte picks the locale, the terminal's key table and whether a probe is
+// awaited. Then reads, each a control
 // byte and up to 15 bytes: the control byte's low four bits are the read's length, bit 4 lets the
 // clock be checked before the read, and the top three bits pick how long after the previous read
 // it arrives.
@@ -62,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const bool utf8 = (data[0] & 1) != 0;
   const bool odd = (data[0] & 2) != 0;
+  const bool probed = (data[0] & 4) != 0;
   KeyDecoder split(odd ? oddTerminal() : std::vector<KeySequence>{}, utf8);
+  if (probed) split.awaitAnswers();
 
   std::deque<KeyString> keys;
   std::string all;
@@ -96,11 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (!timedOutBetween) {
     KeyDecoder whole(odd ? oddTerminal() : std::vector<KeySequence>{}, utf8);
+    if (probed) whole.awaitAnswers();
     std::deque<KeyString> once;
     whole.feed(all, 0, once);
     whole.expire(1000000, once);
     check(whole.deadline() == -1);
     check(once == keys);
+    check(whole.takeAnswers() == split.takeAnswers());
   }
   return 0;
 }

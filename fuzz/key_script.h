@@ -2,7 +2,7 @@
 // A fuzz input's key script for the scripted keyboard. Each byte is a typed character; NUL takes
 // the next byte as a scan code, and NUL with the paste marker takes a length byte and that many
 // bytes as the pasted codes. A 0xFF byte joins the next key to the batch before it: keys of one
-// batch arrive together, as keys typed while the previous one was handled.
+// batch arrive together, as keys typed while the previous one was handled, and are taken in turn.
 
 #include <algorithm>
 #include <cstddef>

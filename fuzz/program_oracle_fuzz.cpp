@@ -11,7 +11,8 @@
 // bits 3); the second is the length n of the file's description (model::decodeFile), which
 // follows; the rest is the key script, one key per byte, NUL taking the next byte as its scan
 // code (the paste marker then a length byte and the pasted codes) and 0xFF making the next key
-// arrive with the one before it (typed while that one was handled, so the editor drops it).
+// arrive with the one before it (typed while that one was handled;
+// it waits its turn and acts as if typed later).
 
 #include <algorithm>
 #include <array>
@@ -141,7 +142,7 @@ class Answer {
   bool ended() const { return ended_; }
   const ConfigRecord& record() const { return record_; }
 
-  // A key the editor takes (not one it drops).
+  // The next key the editor takes.
   void take(KeyString k) {
     for (char& c : k)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -326,7 +327,6 @@ class CheckingBackend final : public ConsoleBackend {
     answer_.take(k);
     return k;
   }
-  void dropWaitingKeys() override { script_.dropWaitingKeys(); }
   void present(const Screen& screen) override { checkCursor(screen); }
   void bell(const Screen& screen) override { checkCursor(screen); }
 

@@ -91,8 +91,8 @@ EditEnd FieldEditor::edit() {
   // Whether the operator typed, deleted or blanked anything in the band during this visit.
   bool wroteInBand = false;
   for (;;) {
-    // Keys typed while the previous key was handled are dropped.
-    console.flushKeyboard();
+    // Keys typed while the previous key was handled wait their turn: a burst acts as the same
+    // keys typed slowly.
     s.sample = console.cursorColumn();
     const int p = s.sample;
     // After the last cell the cursor shows on it again, while the sample stays one past for this

@@ -223,6 +223,14 @@ bool PtySession::send(std::string_view bytes) {
   return true;
 }
 
+size_t PtySession::sendSome(std::string_view bytes) {
+  for (;;) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    return n > 0 ? static_cast<size_t>(n) : 0;
+  }
+}
+
 bool PtySession::readWaiting(int timeoutMs, Burst* into) {
   if (closed_) return false;
   pollfd p{master_, POLLIN, 0};

@@ -75,6 +75,8 @@ class PtySession {
 
   // Writes bytes to the terminal's input, as typed.
   bool send(std::string_view bytes);
+  // Writes what the terminal's input takes now, without waiting; the number of bytes written.
+  size_t sendSome(std::string_view bytes);
 
   // Reads what is waiting, waiting at most `timeoutMs` for the first byte. Returns the number
   // of bytes read (0 on timeout or once the child is gone and nothing is left).

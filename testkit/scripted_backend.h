@@ -1,9 +1,9 @@
 #pragma once
 // A keyboard that plays a script and a screen that stays in memory, so the whole program runs
 // inside a test. Keys arrive only when the program waits for one, one batch per wait; a batch of
-// several keys models keys typed while the previous one was being handled. When the script runs
-// out, the next wait delivers Esc, so every run ends (or, after hangUpAtEnd(), reports that the
-// keyboard is gone, as a terminal that hung up would).
+// several keys models keys typed while the previous one was being handled, which then wait their
+// turn. When the script runs out, the next wait delivers Esc, so every run ends (or, after
+// hangUpAtEnd(), reports that the keyboard is gone, as a terminal that hung up would).
 
 #include <deque>
 #include <vector>
@@ -25,7 +25,6 @@ class ScriptedBackend final : public console::ConsoleBackend {
   void hangUpAtEnd() { hangUpAtEnd_ = true; }
 
   console::KeyString nextKey(const console::Screen& screen) override;
-  void dropWaitingKeys() override { waiting_.clear(); }
   void present(const console::Screen&) override {}
   void bell(const console::Screen&) override { ++bells_; }
 

@@ -40,7 +40,9 @@ bool showsNotice(const VtermScreen& s) {
 }
 
 SetupTerminal::SetupTerminal(SetupRunOptions options)
-    : options_(std::move(options)), screen_(options_.rows, options_.cols) {
+    : options_(std::move(options)),
+      screen_(options_.rows, options_.cols),
+      answers_(options_.traits) {
   if (options_.config && !writeFile(dir_ / "config", *options_.config)) {
     ADD_FAILURE() << "cannot write " << (dir_ / "config");
   }
@@ -68,10 +70,15 @@ bool SetupTerminal::start() {
   o.cols = options_.sizeUnknown ? 0 : options_.cols;
   o.stdinNull = options_.stdinNull;
   o.stdoutNull = options_.stdoutNull;
-  screen_.onReply([this](std::string_view b) { pty_.send(b); });
+  screen_.onReply([this](std::string_view b) {
+    if (options_.traits.answers) pty_.send(b);
+  });
   std::string error;
-  if (!pty_.start(
-          o, [this](std::string_view b) { screen_.feed(b); }, &error)) {
+  auto sink = [this](std::string_view b) {
+    if (std::string answer = answers_.answer(b); !answer.empty()) pty_.send(answer);
+    screen_.feed(b);
+  };
+  if (!pty_.start(o, sink, &error)) {
     ADD_FAILURE() << "cannot start " << SETUP_BINARY << ": " << error;
     return false;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testkit/fixtures.h"
+#include "testkit/probe_answers.h"
 #include "testkit/pty_session.h"
 #include "testkit/scratch_dir.h"
 #include "testkit/terminfo.h"
@@ -32,6 +33,8 @@ struct SetupRunOptions {
   // The pseudo-terminal reports no size (0x0, as a serial line); the emulator is rows x cols.
   bool sizeUnknown = false;
   std::vector<std::string> env;  // more environment entries, "NAME=value"
+  // What the terminal answers to the program's probe beyond the emulator's device attributes.
+  TerminalTraits traits;
 };
 
 // Generous waits: CI machines are loaded.
@@ -55,6 +58,7 @@ class SetupTerminal {
   const SetupRunOptions& options() const { return options_; }
   VtermScreen& screen() { return screen_; }
   PtySession& pty() { return pty_; }
+  const ProbeAnswers& probeAnswers() const { return answers_; }
 
   // Waits until `ready` holds on the screen; on timeout a test failure naming `what`.
   bool waitFor(const std::function<bool(const VtermScreen&)>& ready, const std::string& what,
@@ -97,6 +101,7 @@ class SetupTerminal {
   ScratchDir dir_{0755};
   PtySession pty_;
   VtermScreen screen_;
+  ProbeAnswers answers_;
 };
 
 // Environment for a run: TERM, the locale and the options' own entries, nothing else the

@@ -12,11 +12,16 @@
 
 #include "console/terminal/modes.h"
 #include "console/terminal/signals.h"
+#include "console/terminal/terminal_probe.h"
 #include "console/terminal/undo.h"
 
 namespace console {
 
 namespace {
+
+// At the end, answers to the probe still on their way are waited for this long, so that they
+// reach the program and not the shell's prompt.
+constexpr int kLastAnswersMs = 100;
 
 long long nowMs() {
   timespec ts{};
@@ -101,12 +106,14 @@ bool TerminalBackend::start(std::string& whyNot) {
   addBytesStep(kOut, {}, renderer_->restoreSequence());
   renderer_->invalidate();  // the first present clears and hides the cursor
   updateSize();
+  probe_ = caps.mayProbe ? Probe::kDue : Probe::kNever;
   started_ = true;
   return true;
 }
 
 void TerminalBackend::stop() {
   if (!started_) return;
+  awaitLastAnswers();
   started_ = false;
   // A blank end screen becomes the terminal's own blank screen, not one in the PC's black.
   if (screen_ != nullptr) send(renderer_->blankEndSequence(*screen_));
@@ -114,6 +121,10 @@ void TerminalBackend::stop() {
   undoTerminalSteps(UndoWay::kStop, hungUp_);
 }
 
+// Keys are read only once every key decoded before has been taken, one bounded read at a time:
+// the queue never holds more than one read's keys, a flood waits in the kernel's buffer (which
+// holds the sender back) instead of in memory, nothing that arrived is dropped, and the screen is
+// shown before every read that may wait.
 KeyString TerminalBackend::nextKey(const Screen& screen) {
   screen_ = &screen;
   if (!started_) return {};
@@ -138,17 +149,9 @@ KeyString TerminalBackend::nextKey(const Screen& screen) {
   }
 }
 
-void TerminalBackend::dropWaitingKeys() {
-  if (!started_) return;
-  takeEvents();
-  readAvailable();
-  decoder_->expire(nowMs(), keys_);
-  refuseKeysWhileHidden();
-  keys_.clear();
-}
-
 KeyString TerminalBackend::takeKey() {
   decoder_->expire(nowMs(), keys_);
+  takeAnswers();
   refuseKeysWhileHidden();
   if (keys_.empty()) return {};
   KeyString k = std::move(keys_.front());
@@ -162,6 +165,15 @@ void TerminalBackend::present(const Screen& screen) {
   takeEvents();
   frame_.clear();
   renderer_->render(screen, rows_, cols_, frame_);
+  if (probe_ == Probe::kDue) {
+    // After the first paint, so that the form never waits for the answers. A terminal may move
+    // its cursor on a query it does not know: it is placed again at once.
+    frame_ += kProbe;
+    renderer_->forgetCursor();
+    renderer_->render(screen, rows_, cols_, frame_);
+    decoder_->awaitAnswers();
+    probe_ = Probe::kAsked;
+  }
   send(frame_);
 }
 
@@ -176,26 +188,57 @@ void TerminalBackend::ring() {
   send(caps.bel.empty() ? caps.flash : caps.bel);
 }
 
-void TerminalBackend::readAvailable() {
-  // Bounded, so that a flood of input cannot keep the program from its work.
-  for (int i = 0; i < 16 && !hungUp_; ++i) {
-    pollfd fd{kIn, POLLIN, 0};
-    if (poll(&fd, 1, 0) <= 0 || fd.revents == 0) return;
-    if (!readOnce()) return;
-  }
-}
-
 bool TerminalBackend::readOnce() {
-  char buf[256];
+  char buf[kReadBytes];
   ssize_t n = read(kIn, buf, sizeof buf);
   if (n > 0) {
     decoder_->feed(std::string_view(buf, static_cast<std::size_t>(n)), nowMs(), keys_);
+    takeAnswers();
     return true;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   // End of input or an error on the terminal: it is gone, and no key will come again.
   hungUp_ = true;
   return false;
+}
+
+// Whenever they come. Each mode an answer turns on is an undo step, off on every way out and on
+// again after a stop by signal; only a terminal that was asked gets one.
+void TerminalBackend::takeAnswers() {
+  for (const TerminalAnswer& a : decoder_->takeAnswers()) {
+    if (probe_ == Probe::kNever) continue;
+    switch (a.kind) {
+      case TerminalAnswer::Kind::kKeyboardFlags:
+        // A lone Esc now arrives as a sequence of its own and acts at once.
+        if (!protocolOn_) addBytesStep(kOut, kKeyboardProtocolOn, kKeyboardProtocolOff);
+        protocolOn_ = true;
+        break;
+      case TerminalAnswer::Kind::kVersion:
+        // xterm then sends Alt with a letter as ESC and the letter, the Alt key the PC names.
+        if (!metaOn_ && isXtermItself(a.text)) {
+          addBytesStep(kOut, kMetaSendsEscapeOn, kMetaSendsEscapeOff);
+          metaOn_ = true;
+        }
+        break;
+      case TerminalAnswer::Kind::kDeviceAttributes:
+        probe_ = Probe::kAnswered;
+        break;
+    }
+  }
+}
+
+// The keys read meanwhile are the program's no longer: it is ending.
+void TerminalBackend::awaitLastAnswers() {
+  if (probe_ != Probe::kAsked || hungUp_) return;
+  const long long until = nowMs() + kLastAnswersMs;
+  while (probe_ == Probe::kAsked && !hungUp_) {
+    const long long left = until - nowMs();
+    if (left <= 0) break;
+    pollfd fd{kIn, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left)) <= 0) break;
+    readOnce();
+  }
+  keys_.clear();
 }
 
 void TerminalBackend::takeEvents() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/terminal/param_string.h"
+#include "console/terminal/terminal_probe.h"
 
 // <term.h> defines a macro for every capability's long name; keep it last and in this file.
 #include <curses.h>
@@ -88,7 +89,7 @@ bool builtinFlag(const char* capName) {
   return std::strcmp(capName, "am") == 0 || std::strcmp(capName, "xenl") == 0;
 }
 
-TerminalCaps capsFrom(const CapSource& src) {
+TerminalCaps capsFrom(const CapSource& src, std::string_view term) {
   auto plain = [&](const char* capName) { return withoutPadding(src.string(capName)); };
   auto raw = [&](const char* capName) {
     const char* s = src.string(capName);
@@ -158,6 +159,7 @@ TerminalCaps capsFrom(const CapSource& src) {
   if (std::string start = plain("PS"), end = plain("PE"); !start.empty() && !end.empty()) {
     c.pasteMarkers = {start, end};
   }
+  c.mayProbe = probeIsHarmless(term, c.cup, plain("sc"), plain("rc"));
   return c;
 }
 
@@ -241,7 +243,7 @@ std::string expandCap(const std::string& cap, int p1, int p2) {
 }
 
 TerminalCaps builtinTerminalCaps() {
-  TerminalCaps c = capsFrom({builtinString, builtinNumber, builtinFlag});
+  TerminalCaps c = capsFrom({builtinString, builtinNumber, builtinFlag}, {});
   c.builtin = true;
   return c;
 }
@@ -258,9 +260,10 @@ bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot)
   if (setupterm(term, 2, &status) != OK) {
     // Not in the database (status 0) or no database at all (-1): the built-in capabilities.
     caps = builtinTerminalCaps();
+    caps.mayProbe = probeIsHarmless(term, caps.cup, {}, {});
     return true;
   }
-  TerminalCaps c = capsFrom({terminfoString, terminfoNumber, terminfoFlag});
+  TerminalCaps c = capsFrom({terminfoString, terminfoNumber, terminfoFlag}, term);
   bool hardCopy = terminfoFlag("hc");
   del_curterm(cur_term);
   if (c.cup.empty() || hardCopy) {

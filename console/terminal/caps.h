@@ -39,6 +39,9 @@ struct TerminalCaps {
   // without the mode ignores.
   std::string pasteOn, pasteOff;
   PasteMarkers pasteMarkers;
+
+  // The terminal may be asked what it can do beyond this entry (terminal_probe.h).
+  bool mayProbe = false;
 };
 
 // The built-in capabilities of an ANSI/xterm-like terminal with 16 colours.

@@ -15,18 +15,43 @@ namespace {
 constexpr unsigned char kEscByte = 0x1b;
 // Parameter bytes after ESC [ or ESC O: no key sends more; anything longer is noise.
 constexpr std::size_t kMaxParameters = 16;
+// An answer's parameters (CSI ? ...) may be longer: a device attributes answer lists features.
+constexpr std::size_t kMaxAnswerParameters = 96;
+// The text of a version answer is cut here; one without its end is dropped at this length.
+constexpr std::size_t kMaxVersionBytes = 128;
+// The start of the version answer, DCS > |, and the string terminator that ends it.
+constexpr std::string_view kVersionStart = "\x1bP>|";
+constexpr std::string_view kStringTerminator = "\x1b\\";
+// The keyboard protocol's codes for the numeric keypad's keys, 0..9 first.
+constexpr int kProtocolKeypadFirst = 57399;
+constexpr int kProtocolKeypadLast = 57427;
 
 using key::Forms;
 using key::Mods;
 using key::withMods;
 namespace forms = key::forms;
 
+// The lock keys' bits of a modifier parameter (Caps Lock 64, Num Lock 128): no modifiers of the
+// key pressed.
+constexpr int kLockBits = 64 | 128;
+
 // xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8 (taken as Alt).
 std::optional<Mods> xtermMods(int param) {
   if (param <= 1) return Mods{};
-  if (param > 16) return std::nullopt;
-  int bits = param - 1;
+  if (param > 256) return std::nullopt;
+  int bits = (param - 1) & ~kLockBits;
+  if (bits > 15) return std::nullopt;
   return Mods{(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
+}
+
+// The keyboard protocol's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Super 8 + Hyper 16
+// + Meta 32 (taken as Alt), and the lock keys. The PC has no Super or Hyper: no key.
+std::optional<Mods> protocolMods(int param) {
+  if (param <= 1) return Mods{};
+  if (param > 256) return std::nullopt;
+  int bits = (param - 1) & ~kLockBits;
+  if ((bits & (8 | 16)) != 0) return std::nullopt;
+  return Mods{(bits & 1) != 0, (bits & (2 | 32)) != 0, (bits & 4) != 0};
 }
 
 // The key of ESC [ n ~ (with its modifiers in `m`), or null.
@@ -85,6 +110,71 @@ KeyString keypadKey(unsigned char final) {
   return at == std::string_view::npos ? KeyString() : key::character(kTyped[at]);
 }
 
+// Ctrl with the key that types `c`, as the PC gives it: a letter's control code, the codes 27
+// to 31 of the keys that have one, Ctrl-2 as NUL 3; unknown() for the rest.
+KeyString ctrlWithCharacter(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return key::character(static_cast<unsigned char>(c - 'a' + 1));
+  if (c >= 'A' && c <= 'Z') return key::character(static_cast<unsigned char>(c - 'A' + 1));
+  static constexpr std::string_view kKeys = "[\\]6-";
+  std::size_t at = kKeys.find(static_cast<char>(c));
+  if (at != std::string_view::npos) return key::character(static_cast<unsigned char>(27 + at));
+  if (c == '2') return key::extended(key::scan::kCtrlAt);
+  if (c == ' ') return key::character(' ');
+  return key::unknown();
+}
+
+// Enter, with the modifiers held: Ctrl-Enter is a line feed on the PC, Alt-Enter a scan code.
+KeyString enterWith(Mods m, unsigned char altScan) {
+  if (m.alt) return key::extended(altScan);
+  return key::character(m.ctrl ? 10 : key::kEnter);
+}
+
+// A numeric keypad key of the keyboard protocol, as that key of the PC keypad gives it.
+KeyString protocolKeypadKey(int code, Mods m) {
+  static constexpr const Forms* kMoves[] = {
+      &forms::kLeft, &forms::kRight, &forms::kUp,  &forms::kDown, &forms::kPgUp,  &forms::kPgDn,
+      &forms::kHome, &forms::kEnd,   &forms::kIns, &forms::kDel,  &forms::kCentre};
+  constexpr int kEnter = 57414;
+  constexpr int kFirstMove = 57417;
+  if (code == kEnter) return enterWith(m, key::scan::kAltKeypadEnter);
+  if (code >= kFirstMove) return withMods(*kMoves[code - kFirstMove], m);
+  // 0..9, then . / * - + (Enter) = and the separator.
+  static constexpr std::string_view kTyped = "0123456789./*-+\r=,";
+  if (m.alt || m.ctrl) return key::unknown();
+  return key::character(static_cast<unsigned char>(kTyped[code - kProtocolKeypadFirst]));
+}
+
+// CSI code ; modifiers u: a key of the keyboard protocol, by its Unicode code or the protocol's
+// own code, as the PC gives it.
+KeyString protocolKey(int code, int modifiers) {
+  std::optional<Mods> mods = protocolMods(modifiers);
+  if (!mods) return key::unknown();
+  const Mods m = *mods;
+  switch (code) {
+    case key::kEsc:
+      return m.alt ? key::unknown() : key::character(key::kEsc);
+    case key::kEnter:
+      return enterWith(m, key::scan::kAltEnter);
+    case key::kTab:
+      if (m.alt) return key::extended(key::scan::kAltTab);
+      if (m.ctrl) return key::extended(key::scan::kCtrlTab);
+      return m.shift ? key::extended(key::scan::kShiftTab) : key::character(key::kTab);
+    case 127:  // Backspace; Ctrl-Backspace types DEL on the PC
+      if (m.alt) return key::extended(key::scan::kAltBackspace);
+      return key::character(m.ctrl ? 127 : key::kBackspace);
+    default:
+      break;
+  }
+  if (code >= kProtocolKeypadFirst && code <= kProtocolKeypadLast)
+    return protocolKeypadKey(code, m);
+  if (code < 32 || code > 126) return key::unknown();
+  auto c = static_cast<unsigned char>(code);
+  if (m.alt) return key::altWithCharacter(c);
+  if (m.ctrl) return ctrlWithCharacter(c);
+  if (m.shift && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+  return key::character(c);
+}
+
 // Numbers of a control sequence; nullopt when it holds anything but digits and ';'.
 std::optional<std::vector<int>> numbers(std::string_view params) {
   std::vector<int> out;
@@ -95,7 +185,7 @@ std::optional<std::vector<int>> numbers(std::string_view params) {
       if (out.size() == 3) return std::nullopt;
       out.push_back(0);
     } else if (c >= '0' && c <= '9') {
-      if (out.back() > 999) return std::nullopt;
+      if (out.back() > 999'999) return std::nullopt;
       out.back() = out.back() * 10 + (c - '0');
     } else {
       return std::nullopt;
@@ -125,6 +215,8 @@ KeyString interpret(char intro, std::string_view params, unsigned char final) {
     std::optional<Mods> m = xtermMods(mod);
     return m ? withMods(*f, *m) : key::unknown();
   }
+  if (intro == '[' && final == 'u' && (n == 1 || n == 2))
+    return protocolKey((*p)[0], n == 2 ? (*p)[1] : 1);
   if (intro == '[' && final == 'Z' && n == 2 && (*p)[0] <= 1) {
     std::optional<Mods> m = xtermMods((*p)[1]);
     if (m && !m->alt && !m->ctrl) return key::extended(key::scan::kShiftTab);
@@ -148,18 +240,41 @@ struct Step {
   std::size_t used = 0;  // 0: what is there may still grow into a key; wait for more
   KeyString key;         // empty: the bytes are dropped
   bool discardRest = false;
-  bool startsPaste = false;  // the bytes used are a paste's start marker
+  bool startsPaste = false;                             // the bytes used are a paste's start marker
+  std::optional<TerminalAnswer> answer = std::nullopt;  // the terminal's answer, no key
 };
 
 Step take(std::size_t used, KeyString key) {
   return {used, std::move(key)};
 }
 
+Step answered(std::size_t used, TerminalAnswer::Kind kind, std::string text = {}) {
+  Step step = take(used, {});
+  step.answer = TerminalAnswer{kind, std::move(text)};
+  return step;
+}
+
+// CSI ? ... u, CSI ? ... c and CSI > ... c (the secondary attributes some terminals volunteer):
+// answers, not keys. Any other sequence with these markers is a key no PC has.
+Step privateSequence(std::size_t used, std::string_view params, unsigned char final) {
+  const char marker = params[0];
+  std::string_view rest = params.substr(1);
+  if (rest.find_first_not_of("0123456789;") != std::string_view::npos)
+    return take(used, key::unknown());
+  if (marker == '?' && final == 'u') return answered(used, TerminalAnswer::Kind::kKeyboardFlags);
+  if (marker == '?' && final == 'c') {
+    return answered(used, TerminalAnswer::Kind::kDeviceAttributes);
+  }
+  if (marker == '>' && final == 'c') return take(used, {});
+  return take(used, key::unknown());
+}
+
 struct Reader {
   const std::vector<KeySequence>& keys;
   bool utf8;
   const PasteMarkers& paste;
-  bool timedOut;  // no more bytes will join what is pending
+  bool timedOut;         // no more bytes will join what is pending
+  bool awaitingVersion;  // ESC P may start the terminal's version answer
 
   Step one(std::string_view s) const {
     if (std::optional<Step> m = marker(s)) return *m;
@@ -218,6 +333,8 @@ struct Reader {
         return parameters(s, 'O');
       case kEscByte:
         return escEsc(s);
+      case 'P':
+        return awaitingVersion ? version(s) : alt(s);
       default:
         return alt(s);
     }
@@ -236,17 +353,42 @@ struct Reader {
   // ESC [ or ESC O, parameter bytes, a final byte.
   Step parameters(std::string_view s, char intro) const {
     constexpr std::size_t start = 2;
+    // A private marker first: the terminal's answer to a query, or a key no PC has.
+    const bool marked = intro == '[' && s.size() > start && s[start] >= '<' && s[start] <= '?';
+    const std::size_t most =
+        s.size() > start && s[start] == '?' ? kMaxAnswerParameters : kMaxParameters;
     std::size_t i = start;
     for (; i < s.size(); ++i) {
       auto c = static_cast<unsigned char>(s[i]);
       bool rxvtFinal = intro == '[' && c == '$' && i > start && s[i - 1] >= '0' && s[i - 1] <= '9';
       if ((c >= 0x40 && c <= 0x7e) || rxvtFinal) {
-        return take(i + 1, interpret(intro, s.substr(start, i - start), c));
+        std::string_view params = s.substr(start, i - start);
+        if (marked && !rxvtFinal) return privateSequence(i + 1, params, c);
+        return take(i + 1, interpret(intro, params, c));
       }
       if (c < 0x30 || c > 0x3f) return broken(i, intro);  // it cannot continue the sequence
-      if (i - start == kMaxParameters) return {i, key::unknown(), true};
+      if (i - start == most) return {i, key::unknown(), true};
     }
     return timedOut ? broken(i, intro) : Step{};
+  }
+
+  // DCS > | text ST, the terminal's name and version; anything else after ESC P is Alt-P.
+  Step version(std::string_view s) const {
+    if (!s.starts_with(kVersionStart)) {
+      if (kVersionStart.starts_with(s) && !timedOut) return {};
+      return alt(s);
+    }
+    // Looked for within the first kMaxVersionBytes only, so that how the bytes were split into
+    // reads does not change what they are.
+    std::size_t end = s.substr(0, kMaxVersionBytes).find(kStringTerminator, kVersionStart.size());
+    if (end == std::string_view::npos) {
+      // Cut off, or no answer: what came of it is dropped, typed as nothing.
+      if (s.size() >= kMaxVersionBytes) return take(kMaxVersionBytes, {});
+      return timedOut ? take(s.size(), {}) : Step{};
+    }
+    std::string_view text = s.substr(kVersionStart.size(), end - kVersionStart.size());
+    return answered(end + kStringTerminator.size(), TerminalAnswer::Kind::kVersion,
+                    std::string(text));
   }
 
   // A sequence cut short after `used` bytes; ESC [ or ESC O alone was Alt with that key.
@@ -321,7 +463,7 @@ long long KeyDecoder::deadline() const {
 }
 
 void KeyDecoder::decode(bool timedOut, bool pasteTimedOut, std::deque<KeyString>& out) {
-  const Reader reader{keys_, utf8_, paste_, timedOut};
+  Reader reader{keys_, utf8_, paste_, timedOut, awaitingAnswers_};
   std::string_view s = pending_;
   std::size_t pos = 0;
   while (pos < s.size()) {
@@ -344,6 +486,14 @@ void KeyDecoder::decode(bool timedOut, bool pasteTimedOut, std::deque<KeyString>
     Step step = reader.one(s.substr(pos));
     if (step.used == 0) break;
     if (!step.key.empty()) out.push_back(std::move(step.key));
+    if (step.answer) {
+      // The device attributes come last: no version answer follows them.
+      if (step.answer->kind == TerminalAnswer::Kind::kDeviceAttributes) {
+        awaitingAnswers_ = false;
+        reader.awaitingVersion = false;
+      }
+      answers_.push_back(std::move(*step.answer));
+    }
     pos += step.used;
     discarding_ = step.discardRest;
     if (step.startsPaste) {
@@ -367,7 +517,7 @@ std::size_t KeyDecoder::readPaste(std::string_view s, bool timedOut, std::deque<
   if (std::string_view(end).starts_with(s)) return timedOut ? s.size() : 0;
   auto b = static_cast<unsigned char>(s[0]);
   if (b < 32 || b == 127) return 1;
-  const Reader reader{keys_, utf8_, paste_, timedOut};
+  const Reader reader{keys_, utf8_, paste_, timedOut, false};
   Step step = b < 0x80 || !utf8_ ? take(1, key::character(b)) : reader.text(s);
   if (step.used == 0) return 0;
   if (!step.key.empty() && pasted_.size() < kMaxPasteCodes) {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/key_string.h"
@@ -22,6 +23,18 @@ struct KeySequence {
 struct PasteMarkers {
   std::string start = "\033[200~";
   std::string end = "\033[201~";
+};
+
+// What a terminal says in answer to the program's queries (terminal_probe.h). Never a key.
+struct TerminalAnswer {
+  enum class Kind {
+    kKeyboardFlags,     // CSI ? flags u: the terminal speaks the keyboard protocol
+    kDeviceAttributes,  // CSI ? ... c: its primary device attributes, the last answer to a probe
+    kVersion,           // DCS > | text ST: its name and version, in `text`
+  };
+  Kind kind;
+  std::string text;
+  bool operator==(const TerminalAnswer&) const = default;
 };
 
 // Whether `bytes` is a key of the numeric keypad in application mode (ESC O and a final byte),
@@ -51,6 +64,14 @@ class KeyDecoder {
   // When the pending bytes time out, or -1 when nothing is pending.
   long long deadline() const;
 
+  // The terminal has been asked (terminal_probe.h): until its device attributes come, ESC P may
+  // start its version answer and waits for the bytes after it, as the start of a sequence does.
+  // The other answers are read whenever they come.
+  void awaitAnswers() { awaitingAnswers_ = true; }
+  bool awaitingAnswers() const { return awaitingAnswers_; }
+  // The answers read so far, oldest first; they are no keys.
+  std::vector<TerminalAnswer> takeAnswers() { return std::exchange(answers_, {}); }
+
  private:
   void decode(bool timedOut, bool pasteTimedOut, std::deque<KeyString>& out);
   std::size_t readPaste(std::string_view s, bool timedOut, std::deque<KeyString>& out);
@@ -65,6 +86,8 @@ class KeyDecoder {
   bool discarding_ = false;
   bool pasting_ = false;  // between the paste markers
   std::string pasted_;    // the codes of the paste so far, at most kMaxPasteCodes
+  bool awaitingAnswers_ = false;
+  std::vector<TerminalAnswer> answers_;
 };
 
 }  // namespace console

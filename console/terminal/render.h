@@ -41,6 +41,9 @@ class TerminalRenderer {
   // What the terminal shows is no longer known (start, resize, resume): the next render clears
   // it and paints in full.
   void invalidate();
+  // The terminal's cursor may have moved without the renderer (a query was written): the next
+  // render places it by an absolute move.
+  void forgetCursor() { st_.row = st_.col = 0; }
   // True: a window too small for the form shows as much of the screen as it holds, from the top
   // left, instead of the notice (the program is ending and its last screen is to stay).
   void showClipped(bool clipped) { clipped_ = clipped; }

@@ -63,7 +63,6 @@ class RecordingBackend final : public console::ConsoleBackend {
     sights.push_back({screen, script_.bells()});
     return script_.nextKey(screen);
   }
-  void dropWaitingKeys() override { script_.dropWaitingKeys(); }
   void present(const console::Screen& screen) override { script_.present(screen); }
   void bell(const console::Screen& screen) override { script_.bell(screen); }
 

@@ -294,6 +294,24 @@ TEST_P(EditCaseTest, ReturnsTextKeyAndBells) {
             std::string(81 - kFirst - c.width, ' '));
 }
 
+// The same keys arriving in one burst, all waiting before the first is handled: each is taken in
+// turn with its own effect and bell, as when typed one by one.
+TEST_P(EditCaseTest, AsABurstActsAsTypedOneByOne) {
+  const EditCase& c = GetParam();
+  Visit slow(c.value, c.width, c.keys);
+  slow.run();
+  Visit burst(c.value, c.width, {});
+  burst.keyboard.addBatch(c.keys);
+  burst.run();
+  ASSERT_EQ(burst.end, EditEnd::Left);
+  EXPECT_EQ(burst.state.text, slow.state.text);
+  EXPECT_EQ(burst.state.lastKey, slow.state.lastKey);
+  EXPECT_EQ(burst.keyboard.bells(), slow.keyboard.bells());
+  EXPECT_FALSE(burst.keyboard.ranOut());
+  EXPECT_EQ(cellsOf(burst.console.screen(), kRow, 1, 80),
+            cellsOf(slow.console.screen(), kRow, 1, 80));
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, EditCaseTest, testing::ValuesIn(kEditCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -360,13 +378,14 @@ TEST(FieldEditor, EscLeavesAtOnceWithoutReadingBack) {
   EXPECT_EQ(v.console.screen().attribute(), kEditing);
 }
 
-TEST(FieldEditor, BatchTypedDuringHandlingIsDropped) {
+TEST(FieldEditor, BatchTypedDuringHandlingIsTakenInTurn) {
   Visit v("", 4, {});
   v.keyboard.addBatch({"a", "b", "c"});
   v.keyboard.addBatch({"d"});
   v.keyboard.addBatch({enter});
   v.run();
-  EXPECT_EQ(v.state.text, "AD");
+  EXPECT_EQ(v.state.text, "ABCD");
+  EXPECT_EQ(v.keyboard.bells(), 0);
 }
 
 // Every control character typed into a field: the keys the editor names aside, each is refused
@@ -436,12 +455,12 @@ TEST(FieldEditor, ControlCodesInAValuePassThroughAVisit) {
   }
 }
 
-TEST(FieldEditor, KeysArrivingWithAPasteAreDropped) {
+TEST(FieldEditor, KeysArrivingWithAPasteAreTypedAfterIt) {
   Visit v("", 4, {});
   v.keyboard.addBatch({key::pasted("ab"), "c"});
   v.keyboard.addBatch({enter});
   v.run();
-  EXPECT_EQ(v.state.text, "AB");
+  EXPECT_EQ(v.state.text, "ABC");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 using namespace console;
 using namespace testkit;
 
-TEST(ScriptedBackend, KeysArriveOnlyWhenTheProgramWaitsAndFlushDropsABatch) {
+TEST(ScriptedBackend, KeysArriveOnlyWhenTheProgramWaitsAndABatchWaitsItsTurn) {
   ScriptedBackend keyboard;
   keyboard.addKey("a");
   keyboard.addBatch({"b", "c"});
@@ -15,10 +15,12 @@ TEST(ScriptedBackend, KeysArriveOnlyWhenTheProgramWaitsAndFlushDropsABatch) {
   keyboard.addKey("d");
   TextConsole console(keyboard);
 
-  console.flushKeyboard();  // nothing typed before the first wait: nothing to drop
+  EXPECT_FALSE(keyboard.keysWaiting());
   EXPECT_EQ(console.waitKey(), "a");
   EXPECT_EQ(console.waitKey(), "b");
-  console.flushKeyboard();  // "c" was typed while "b" was handled
+  EXPECT_TRUE(keyboard.keysWaiting());  // "c" was typed while "b" was handled
+  EXPECT_EQ(console.waitKey(), "c");
+  EXPECT_FALSE(keyboard.keysWaiting());
   EXPECT_EQ(console.waitKey(), "d");
   EXPECT_FALSE(keyboard.ranOut());
   EXPECT_EQ(console.waitKey(), key::character(key::kEsc));

@@ -153,3 +153,24 @@ TEST(TerminalCaps, TheVt100KeypadTypesWhatIsPrintedOnIt) {
 }
 
 }  // namespace
+
+// The probe goes only where it is harmless: ANSI cursor addressing, and no console that takes
+// CSI ... u as restoring the cursor.
+TEST(TerminalCaps, ProbedOnlyWhereHarmless) {
+  struct Probed {
+    const char* term;
+    bool mayProbe;
+  };
+  const Probed cases[] = {
+      {"xterm-256color", true}, {"xterm-kitty", true}, {"screen", true},
+      {"tmux-256color", true},  {"vt100", true},       {"no-such-terminal-xyz", true},
+      {"linux", false},         {"scoansi", false},    {"ansi.sys", false},
+      {"cons25", false},        {"vt52", false},       {"linux-no-such-xyz", false},
+  };
+  for (const Probed& c : cases) {
+    TerminalCaps caps;
+    std::string why;
+    ASSERT_TRUE(loadTerminalCaps(c.term, caps, why)) << c.term << ": " << why;
+    EXPECT_EQ(caps.mayProbe, c.mayProbe) << c.term;
+  }
+}

@@ -653,3 +653,182 @@ TEST(KeyDecoder, AHugePasteIsReadInBoundedMemoryAndEndsOnce) {
 }
 
 }  // namespace
+
+// The keyboard protocol's forms (after CSI > 1 u), each the PC key it stands for.
+TEST(KeyDecoder, KeyboardProtocolKeys) {
+  namespace scan = key::scan;
+  KeyDecoder decoder({}, true);
+  runSequences(
+      decoder,
+      {
+          // Esc alone, at once: no wait for what may follow.
+          {"\x1b[27u", kEsc},
+          {"\x1b[27;2u", kEsc},
+          {"\x1b[27;3u", kUnknown},
+          // Alt with a letter, either case, with Shift, with Ctrl: its Alt scan code.
+          {"\x1b[97;3u", ext(scan::kAltA)},
+          {"\x1b[113;3u", ext(scan::kAltQ)},
+          {"\x1b[122;3u", ext(scan::kAltZ)},
+          {"\x1b[97;4u", ext(scan::kAltA)},
+          {"\x1b[97;7u", ext(scan::kAltA)},
+          {"\x1b[49;3u", ext(scan::kAlt1)},
+          {"\x1b[48;3u", ext(scan::kAlt0)},
+          {"\x1b[45;3u", ext(scan::kAltMinus)},
+          {"\x1b[33;3u", kUnknown},
+          {"\x1b[97;33u",
+           ext(scan::kAltA)},  // Meta is Alt
+                               // Ctrl with a letter: its control code; Ctrl-C is 3, no interrupt.
+          {"\x1b[99;5u", ch(3)},
+          {"\x1b[97;5u", ch(1)},
+          {"\x1b[122;5u", ch(26)},
+          {"\x1b[104;5u", ch(8)},
+          {"\x1b[105;5u", ch(9)},
+          {"\x1b[109;5u", ch(13)},
+          {"\x1b[97;6u", ch(1)},   // Ctrl-Shift
+          {"\x1b[91;5u", ch(27)},  // Ctrl-[ is Esc, as typed on the PC
+          {"\x1b[92;5u", ch(28)},
+          {"\x1b[93;5u", ch(29)},
+          {"\x1b[54;5u", ch(30)},
+          {"\x1b[45;5u", ch(31)},
+          {"\x1b[50;5u", ext(scan::kCtrlAt)},
+          {"\x1b[32;5u", ch(' ')},
+          {"\x1b[49;5u", kUnknown},
+          // Tab, Enter, Backspace with their modifiers.
+          {"\x1b[9;2u", ext(scan::kShiftTab)},
+          {"\x1b[9;5u", ext(scan::kCtrlTab)},
+          {"\x1b[9;3u", ext(scan::kAltTab)},
+          {"\x1b[13;5u", ch(10)},
+          {"\x1b[13;2u", ch(13)},
+          {"\x1b[13;3u", ext(scan::kAltEnter)},
+          {"\x1b[127;5u", ch(127)},
+          {"\x1b[127;3u", ext(scan::kAltBackspace)},
+          {"\x1b[127;2u", ch(8)},
+          // F1..F4 without ESC O, plain and modified.
+          {"\x1b[P", ext(scan::kF1)},
+          {"\x1b[Q", ext(scan::kF1 + 1)},
+          {"\x1b[R", ext(scan::kF1 + 2)},
+          {"\x1b[S", ext(scan::kF1 + 3)},
+          {"\x1b[1;5S", ext(scan::kCtrlF1 + 3)},
+          // The numeric keypad, with and without Num Lock.
+          {"\x1b[57414u", ch(13)},
+          {"\x1b[57414;129u", ch(13)},
+          {"\x1b[57414;5u", ch(10)},
+          {"\x1b[57414;3u", ext(scan::kAltKeypadEnter)},
+          {"\x1b[57423u", ext(scan::kHome)},
+          {"\x1b[57419u", ext(scan::kUp)},
+          {"\x1b[57421u", ext(scan::kPgUp)},
+          {"\x1b[57424u", ext(scan::kEnd)},
+          {"\x1b[57425u", ext(scan::kIns)},
+          {"\x1b[57426u", ext(scan::kDel)},
+          {"\x1b[57417u", ext(scan::kLeft)},
+          {"\x1b[57418u", ext(scan::kRight)},
+          {"\x1b[57420u", ext(scan::kDown)},
+          {"\x1b[57422u", ext(scan::kPgDn)},
+          {"\x1b[57427u", ext(scan::kCentre)},
+          {"\x1b[57423;5u", ext(scan::kCtrlHome)},
+          {"\x1b[57426;3u", ext(scan::kAltDel)},
+          {"\x1b[57399;129u", ch('0')},
+          {"\x1b[57408;129u", ch('9')},
+          {"\x1b[57409;129u", ch('.')},
+          {"\x1b[57413u", ch('+')},
+          {"\x1b[57416u", ch(',')},
+          {"\x1b[57400;5u", kUnknown},
+          // Caps Lock adds nothing; Super and Hyper have no PC key; nor have the
+          // protocol's other keys (F13, media keys) or a non-ASCII character.
+          {"\x1b[99;69u", ch(3)},
+          {"\x1b[97;9u", kUnknown},
+          {"\x1b[97;17u", kUnknown},
+          {"\x1b[57376u", kUnknown},
+          {"\x1b[57428u", kUnknown},
+          {"\x1b[233;3u", kUnknown},
+          {"\x1b[97;999u", kUnknown},
+          // Plain text, should a terminal send it so.
+          {"\x1b[97u", ch('a')},
+          {"\x1b[97;2u", ch('A')},
+          // The lock bits on the legacy forms: the key as without them.
+          {"\x1b[1;133D", ext(scan::kCtrlLeft)},
+      });
+}
+
+TEST(KeyDecoder, KeyboardProtocolSplitAndInABurst) {
+  const Case cases[] = {
+      {"Esc then keys in one read: each at once",
+       {{"\x1b[27ua\x1b[99;5u\x1b[27u", 0, {kEsc, ch('a'), ch(3), kEsc}}}},
+      {"split inside the code", {{"\x1b[57", 0, {}}, {"414;1", 10, {}}, {"29u", 20, {ch(13)}}}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder({}, true);
+    run(decoder, c);
+  }
+}
+
+using Answers = std::vector<TerminalAnswer>;
+const TerminalAnswer kFlags{TerminalAnswer::Kind::kKeyboardFlags, ""};
+const TerminalAnswer kAttributes{TerminalAnswer::Kind::kDeviceAttributes, ""};
+TerminalAnswer version(const std::string& text) {
+  return {TerminalAnswer::Kind::kVersion, text};
+}
+
+// The terminal's answers to the probe are read whenever they come, and none of them is a key.
+TEST(KeyDecoder, TerminalAnswersAreNoKeys) {
+  struct AnswerCase {
+    const char* name;
+    std::vector<Read> reads;
+    Answers answers;
+  };
+  const std::string xtermAttributes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+  const AnswerCase cases[] = {
+      {"the protocol, then the attributes", {{"\x1b[?0u\x1b[?62;c", 0, {}}}, {kFlags, kAttributes}},
+      {"the attributes alone", {{"\x1b[?62;22c", 0, {}}}, {kAttributes}},
+      {"a long attributes answer", {{xtermAttributes, 0, {}}}, {kAttributes}},
+      {"xterm's version, then its attributes",
+       {{"\x1bP>|XTerm(379)\x1b\\" + xtermAttributes, 0, {}}},
+       {version("XTerm(379)"), kAttributes}},
+      {"split anywhere, among typed keys",
+       {{"a\x1b[?", 0, {ch('a')}},
+        {"1u\x1bP>", 10, {}},
+        {"|tmux 3.3a\x1b", 20, {}},
+        {"\\b\x1b[?6", 30, {ch('b')}},
+        {"2c\x1b[A", 40, {ext(key::scan::kUp)}}},
+       {kFlags, version("tmux 3.3a"), kAttributes}},
+      {"the secondary attributes are no key either", {{"\x1b[>1;4000;29c", 0, {}}}, {}},
+      {"after the attributes ESC P is Alt-P again",
+       {{"\x1b[?62c\x1bP>|x\x1b\\", 0, {ext(25), ch('>'), ch('|'), ch('x'), ext(43)}}},
+       {kAttributes}},
+      {"ESC P that cannot be the answer is Alt-P", {{"\x1bPa", 0, {ext(25), ch('a')}}}, {}},
+      {"ESC P alone is Alt-P at the timeout", {{"\x1bP", 0, {}}, {"", 50, {ext(25)}}}, {}},
+      {"a version answer cut off is dropped at the timeout",
+       {{"\x1bP>|XTer", 0, {}}, {"", 50, {}}, {"x", 60, {ch('x')}}},
+       {}},
+      {"a version answer without its end: its first 128 bytes dropped, the rest keys",
+       {{"\x1bP>|" + std::string(124, 'x') + "yz", 0, {ch('y'), ch('z')}}},
+       {}},
+      {"the same, split: dropped alike",
+       {{"\x1bP>|" + std::string(60, 'x'), 0, {}},
+        {std::string(64, 'x') + "y", 10, {ch('y')}},
+        {"z", 20, {ch('z')}}},
+       {}},
+      {"a late answer after the keys it came behind",
+       {{"\x1b[B\t", 0, {ext(key::scan::kDown), ch(9)}}, {"\x1b[?1u\x1b[?62c", 500, {}}},
+       {kFlags, kAttributes}},
+  };
+  for (const AnswerCase& c : cases) {
+    KeyDecoder decoder({}, true);
+    decoder.awaitAnswers();
+    run(decoder, {c.name, c.reads});
+    EXPECT_EQ(decoder.takeAnswers(), c.answers) << c.name;
+    EXPECT_TRUE(decoder.takeAnswers().empty());
+  }
+}
+
+TEST(KeyDecoder, WithoutAProbeEscPIsAltP) {
+  KeyDecoder decoder({}, true);
+  std::deque<KeyString> got;
+  decoder.feed("\x1bP>|", 0, got);
+  EXPECT_EQ(show(got), show({ext(25), ch('>'), ch('|')}));
+  EXPECT_FALSE(decoder.awaitingAnswers());
+  decoder.awaitAnswers();
+  EXPECT_TRUE(decoder.awaitingAnswers());
+  decoder.feed("\x1b[?62c", 10, got);
+  EXPECT_FALSE(decoder.awaitingAnswers());
+}
