@@ -141,6 +141,7 @@ void printTargets(const std::vector<Subject>& subjects,
   const Summary dialogMs = haveDialog ? measure(results[1], &RunResult::firstMs) : Summary{};
   const Summary charBytes = measure(ours, &RunResult::charBytes);
   const Summary moveRatio = measure(ours, &RunResult::moveRatio);
+  const Summary moveBytes = measure(ours, &RunResult::moveBytes);
   const Summary idleCpu = measure(ours, &RunResult::idleCpuMs);
   const Summary idleWake = measure(ours, &RunResult::idleSwitches);
   const Summary escMs = measure(ours, &RunResult::escMs);
@@ -163,6 +164,9 @@ void printTargets(const std::vector<Subject>& subjects,
   std::printf("- Next field at most 1.3x its floor, median (%sx, worst %sx): %s\n",
               formatNumber(moveRatio.median, 2).c_str(), formatNumber(moveRatio.max, 2).c_str(),
               verdict(!moveRatio.empty, moveRatio.median <= 1.3));
+  std::printf("- Next field at most 42 bytes, median (%s): %s\n",
+              formatNumber(moveBytes.median, -1).c_str(),
+              verdict(!moveBytes.empty, moveBytes.median <= 42));
   std::printf("- Waiting for a key: 0 ms CPU and no wakeups in %.0f s (worst %s ms, %s): %s\n",
               options.idleSeconds, formatNumber(idleCpu.max, 3).c_str(),
               formatNumber(idleWake.max, -1).c_str(),
@@ -183,11 +187,12 @@ void printTargets(const std::vector<Subject>& subjects,
   std::printf("- Peak RSS at most 0.75x dialog's (%s MB / %s MB): %s\n",
               formatNumber(rss.median, 2).c_str(), formatNumber(dialogRss.median, 2).c_str(),
               verdict(!rss.empty && !dialogRss.empty, rss.median <= 0.75 * dialogRss.median));
-  std::printf("- Instructions for paint and exit at most 0.25x dialog's (%s / %s): %s\n",
+  // The default build's target; one with libstdc++ linked in aims at 0.17x (README).
+  std::printf("- Instructions for paint and exit at most 0.3x dialog's (%s / %s): %s\n",
               formatNumber(instructions[0].instructions, -1).c_str(),
               haveDialog ? formatNumber(instructions[1].instructions, -1).c_str() : "-",
               verdict(instrKnown, instrKnown && instructions[0].instructions <=
-                                                    0.25 * instructions[1].instructions));
+                                                    0.3 * instructions[1].instructions));
 }
 
 }  // namespace
