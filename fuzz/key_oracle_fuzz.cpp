@@ -129,8 +129,11 @@ std::vector<Encoded> entryKeys(const char* term) {
     if (bytes.empty()) continue;
     const bool corner =
         name == "ka1" || name == "ka3" || name == "kb2" || name == "kc1" || name == "kc3";
-    if (corner && isKeypadApplication(bytes)) {
-      // Many entries describe the keypad of a VT100 here: a digit key, not an editing key.
+    const bool function = name.starts_with("kf");
+    if ((corner || function) && isKeypadApplication(bytes)) {
+      // Many entries describe the keypad of a VT100 here: a digit key, not an editing key; and a
+      // VT100's entry names its keypad 4-8 and comma kf5-kf10, keys that type what is printed on
+      // them.
       const std::size_t at = kKeypadFinals.find(bytes[2]);
       out.push_back({bytes, typed(kKeypadPrinted[at])});
     } else {
