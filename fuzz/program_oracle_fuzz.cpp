@@ -37,6 +37,7 @@
 #include "fuzz/scratch_dir.h"
 #include "setup/config_record.h"
 #include "setup/program.h"
+#include "testkit/named_keys.h"
 #include "testkit/scripted_backend.h"
 
 using namespace console;
@@ -153,30 +154,29 @@ class Answer {
     // onto its last cell, where it stays unless the key moves it.
     const int p = p_;
     p_ = std::min(p_, last);
-    if (k == key::character(key::kEsc)) {
+    if (k == keys::esc) {
       ended_ = true;
-    } else if (k == key::character(key::kEnter) || k == key::character(key::kTab) ||
-               k == key::extended(key::scan::kDown)) {
+    } else if (k == keys::enter || k == keys::tab || k == keys::down) {
       leaveForward();
-    } else if (k == key::extended(key::scan::kUp) || k == key::extended(key::scan::kShiftTab)) {
+    } else if (k == keys::up || k == keys::shiftTab) {
       field_ = field_ == 1 ? kFieldCount : field_ - 1;
       startVisit();
-    } else if (k == key::extended(key::scan::kLeft)) {
+    } else if (k == keys::left) {
       if (p > first) p_ = p - 1;
-    } else if (k == key::extended(key::scan::kRight)) {
+    } else if (k == keys::right) {
       if (p < first + here.width) p_ = p + 1;
-    } else if (k == key::character(key::kBackspace)) {
+    } else if (k == keys::backspace) {
       if (p > first) {
         const auto d = static_cast<std::size_t>(std::min(p - first - 1, here.width - 1));
         cells = cells.substr(0, d) + cells.substr(d + 1) + ' ';
         p_ = p - 1;
         changed_ = true;
       }
-    } else if (k == key::extended(key::scan::kHome)) {
+    } else if (k == keys::home) {
       p_ = first;
-    } else if (k == key::extended(key::scan::kEnd)) {
+    } else if (k == keys::end) {
       p_ = last;
-    } else if (k == key::extended(key::scan::kDel)) {
+    } else if (k == keys::del) {
       cells.assign(static_cast<std::size_t>(here.width), ' ');
       p_ = first;
       changed_ = true;
