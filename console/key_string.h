@@ -1,7 +1,8 @@
 #pragma once
 // A key as the keyboard gives it: one character, or NUL followed by the key's PC keyboard scan
 // code, or a bracketed paste. An empty KeyString is no key at all. Code asks what a key is with
-// the questions below, not by its length or its bytes.
+// the questions below, not by its length or its bytes. Here too: the character codes and the PC
+// scan codes by name, and the keys the program names.
 
 #include <string>
 #include <string_view>
