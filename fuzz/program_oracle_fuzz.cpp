@@ -203,9 +203,9 @@ class Answer {
     }
     for (int f = 1; f <= kFieldCount; ++f) {
       const std::uint8_t attr = f == field_ ? 0x70 : 0x07;
-      const Cell* row = &s.cell(field(f).row, kFieldColumn);
+      const auto row = s.row(field(f).row).subspan(kFieldColumn - 1);
       for (int i = 0; i < field(f).width; ++i) {
-        const Cell& cell = row[i];
+        const Cell& cell = row[static_cast<std::size_t>(i)];
         const auto want = static_cast<unsigned char>(band(f)[static_cast<std::size_t>(i)]);
         // A cell never written reads as a blank.
         if ((cell.code == 0 ? 32 : cell.code) != want || cell.attr != attr) {
@@ -251,8 +251,10 @@ class Answer {
   // The screen's cells with every band blanked: what no key may change.
   __attribute__((no_sanitize("coverage"))) static Cells withoutBands(const Screen& s) {
     Cells cells;
-    // The screen keeps its cells row after row.
-    std::memcpy(cells.data(), &s.cell(1, 1), sizeof cells);
+    for (int r = 1; r <= Screen::kRows; ++r) {
+      const auto row = s.row(r);
+      std::memcpy(cells.data() + (r - 1) * Screen::kCols, row.data(), row.size_bytes());
+    }
     for (const Field& f : kForm) {
       const auto at = static_cast<std::size_t>((f.row - 1) * Screen::kCols + kFieldColumn - 1);
       std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(at), f.width, Cell{});
