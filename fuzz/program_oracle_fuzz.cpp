@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "console/console_backend.h"
-#include "console/key_string.h"
+#include "console/keys.h"
 #include "console/text_console.h"
 #include "fuzz/config_model.h"
 #include "fuzz/key_script.h"

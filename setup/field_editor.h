@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/key_string.h"
+#include "console/keys.h"
 #include "console/text_console.h"
 
 namespace setup {

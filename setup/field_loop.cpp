@@ -1,6 +1,6 @@
 #include "setup/field_loop.h"
 
-#include "console/key_string.h"
+#include "console/keys.h"
 
 namespace setup {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_string.h"
+#include "console/keys.h"
 
 namespace testkit::keys {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console_backend.h"
-#include "console/key_string.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "testkit/named_keys.h"
 #include "testkit/scripted_backend.h"
