@@ -2,7 +2,7 @@
 // What the text console needs from whatever shows the screen and reads the keys: a real
 // terminal in production, a scripted keyboard in tests.
 
-#include "console/key_string.h"
+#include "console/keys.h"
 
 namespace console {
 

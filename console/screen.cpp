@@ -91,59 +91,73 @@ void Screen::scrollUp() {
 }
 
 // The one list of the codes the console acts on instead of storing them.
-void Screen::writeCode(std::uint8_t code) {
-  // Cursor moves act from where the cursor shows, so past the row's end counts as column 80.
-  const int shown = cursorShownColumn();
-  switch (code) {
-    case 7:
-      ++bells_;
-      return;
-    case 9:
-      do {
-        store(32);
-      } while (column_ < 9 || (column_ - 1) % 8 != 0);
-      return;
-    case 10:
-    case 13:
-      lineEnd();
-      return;
-    case 11:
-      row_ = 1;
-      column_ = 1;
-      return;
-    case 12:
-      clear();
-      return;
-    case 28:
-      if (shown < kCols) {
-        column_ = shown + 1;
-      } else if (row_ < kRows) {
-        ++row_;
-        column_ = 1;
-      } else {
-        column_ = shown;
-      }
-      return;
-    case 29:
-      if (shown > 1) {
-        column_ = shown - 1;
-      } else if (row_ > 1) {
-        --row_;
-        column_ = kCols;
-      }
-      return;
-    case 30:
-      row_ = std::max(1, row_ - 1);
-      column_ = shown;
-      return;
-    case 31:
-      row_ = std::min(kRows, row_ + 1);
-      column_ = shown;
-      return;
-    default:
-      store(code);
-      return;
+Screen::Action Screen::actionFor(std::uint8_t code) {
+  struct Control {
+    std::uint8_t code;
+    Action action;
+  };
+  static constexpr Control kControls[] = {
+      {7, &Screen::ringBell},     {9, &Screen::tab},         {10, &Screen::lineEnd},
+      {11, &Screen::home},        {12, &Screen::clear},      {13, &Screen::lineEnd},
+      {28, &Screen::cursorRight}, {29, &Screen::cursorLeft}, {30, &Screen::cursorUp},
+      {31, &Screen::cursorDown},
+  };
+  for (const Control& c : kControls) {
+    if (c.code == code) return c.action;
   }
+  return nullptr;
+}
+
+void Screen::writeCode(std::uint8_t code) {
+  if (Action act = code < 32 ? actionFor(code) : nullptr) {
+    (this->*act)();
+  } else {
+    store(code);
+  }
+}
+
+void Screen::tab() {
+  do {
+    store(32);
+  } while (column_ < 9 || (column_ - 1) % 8 != 0);
+}
+
+void Screen::home() {
+  row_ = 1;
+  column_ = 1;
+}
+
+// Cursor moves act from where the cursor shows, so past the row's end counts as column 80.
+void Screen::cursorRight() {
+  const int shown = cursorShownColumn();
+  if (shown < kCols) {
+    column_ = shown + 1;
+  } else if (row_ < kRows) {
+    ++row_;
+    column_ = 1;
+  } else {
+    column_ = shown;
+  }
+}
+
+void Screen::cursorLeft() {
+  const int shown = cursorShownColumn();
+  if (shown > 1) {
+    column_ = shown - 1;
+  } else if (row_ > 1) {
+    --row_;
+    column_ = kCols;
+  }
+}
+
+void Screen::cursorUp() {
+  row_ = std::max(1, row_ - 1);
+  column_ = cursorShownColumn();
+}
+
+void Screen::cursorDown() {
+  row_ = std::min(kRows, row_ + 1);
+  column_ = cursorShownColumn();
 }
 
 void Screen::store(std::uint8_t code) {

@@ -39,6 +39,9 @@ class Screen {
   int readCell(int row, int column) const;
   // 1..80; 1 while the cursor stands past the row's end.
   int cursorColumn() const;
+  // Whether write acts on `code` (a bell, a tab, a line end, a cursor move or a clear) instead of
+  // storing it in a cell.
+  static bool actsOn(std::uint8_t code) { return actionFor(code) != nullptr; }
 
   // Observers for presenting and testing.
   // Arguments outside the grid are clamped onto its edge.
@@ -63,10 +66,21 @@ class Screen {
   }
 
  private:
+  using Action = void (Screen::*)();
+  // What write does with `code`; null for a code it stores.
+  static Action actionFor(std::uint8_t code);
+
   void lineEndBeforeLongText(std::size_t length);
   void lineEnd();
   // Acts on a control code or stores the code.
   void writeCode(std::uint8_t code);
+  void ringBell() { ++bells_; }
+  void tab();
+  void home();
+  void cursorRight();
+  void cursorLeft();
+  void cursorUp();
+  void cursorDown();
   void store(std::uint8_t code);
   void scrollUp();
 

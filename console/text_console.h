@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/console_backend.h"
-#include "console/key_string.h"
+#include "console/keys.h"
 #include "console/screen.h"
 
 namespace console {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_string.h"
+#include "console/keys.h"
 #include "testkit/scripted_backend.h"
 
 inline void addKeyScript(testkit::ScriptedBackend& script, const std::uint8_t* data,

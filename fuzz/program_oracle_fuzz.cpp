@@ -30,13 +30,14 @@
 #include <vector>
 
 #include "console/console_backend.h"
-#include "console/key_string.h"
+#include "console/keys.h"
 #include "console/text_console.h"
 #include "fuzz/config_model.h"
 #include "fuzz/key_script.h"
 #include "fuzz/scratch_dir.h"
 #include "setup/config_record.h"
 #include "setup/program.h"
+#include "testkit/named_keys.h"
 #include "testkit/scripted_backend.h"
 
 using namespace console;
@@ -153,30 +154,29 @@ class Answer {
     // onto its last cell, where it stays unless the key moves it.
     const int p = p_;
     p_ = std::min(p_, last);
-    if (k == key::character(key::kEsc)) {
+    if (k == keys::esc) {
       ended_ = true;
-    } else if (k == key::character(key::kEnter) || k == key::character(key::kTab) ||
-               k == key::extended(key::scan::kDown)) {
+    } else if (k == keys::enter || k == keys::tab || k == keys::down) {
       leaveForward();
-    } else if (k == key::extended(key::scan::kUp) || k == key::extended(key::scan::kShiftTab)) {
+    } else if (k == keys::up || k == keys::shiftTab) {
       field_ = field_ == 1 ? kFieldCount : field_ - 1;
       startVisit();
-    } else if (k == key::extended(key::scan::kLeft)) {
+    } else if (k == keys::left) {
       if (p > first) p_ = p - 1;
-    } else if (k == key::extended(key::scan::kRight)) {
+    } else if (k == keys::right) {
       if (p < first + here.width) p_ = p + 1;
-    } else if (k == key::character(key::kBackspace)) {
+    } else if (k == keys::backspace) {
       if (p > first) {
         const auto d = static_cast<std::size_t>(std::min(p - first - 1, here.width - 1));
         cells = cells.substr(0, d) + cells.substr(d + 1) + ' ';
         p_ = p - 1;
         changed_ = true;
       }
-    } else if (k == key::extended(key::scan::kHome)) {
+    } else if (k == keys::home) {
       p_ = first;
-    } else if (k == key::extended(key::scan::kEnd)) {
+    } else if (k == keys::end) {
       p_ = last;
-    } else if (k == key::extended(key::scan::kDel)) {
+    } else if (k == keys::del) {
       cells.assign(static_cast<std::size_t>(here.width), ' ');
       p_ = first;
       changed_ = true;
@@ -203,9 +203,9 @@ class Answer {
     }
     for (int f = 1; f <= kFieldCount; ++f) {
       const std::uint8_t attr = f == field_ ? 0x70 : 0x07;
-      const Cell* row = &s.cell(field(f).row, kFieldColumn);
+      const auto row = s.row(field(f).row).subspan(kFieldColumn - 1);
       for (int i = 0; i < field(f).width; ++i) {
-        const Cell& cell = row[i];
+        const Cell& cell = row[static_cast<std::size_t>(i)];
         const auto want = static_cast<unsigned char>(band(f)[static_cast<std::size_t>(i)]);
         // A cell never written reads as a blank.
         if ((cell.code == 0 ? 32 : cell.code) != want || cell.attr != attr) {
@@ -251,8 +251,10 @@ class Answer {
   // The screen's cells with every band blanked: what no key may change.
   __attribute__((no_sanitize("coverage"))) static Cells withoutBands(const Screen& s) {
     Cells cells;
-    // The screen keeps its cells row after row.
-    std::memcpy(cells.data(), &s.cell(1, 1), sizeof cells);
+    for (int r = 1; r <= Screen::kRows; ++r) {
+      const auto row = s.row(r);
+      std::memcpy(cells.data() + (r - 1) * Screen::kCols, row.data(), row.size_bytes());
+    }
     for (const Field& f : kForm) {
       const auto at = static_cast<std::size_t>((f.row - 1) * Screen::kCols + kFieldColumn - 1);
       std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(at), f.width, Cell{});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/screen.h"
 #include "setup/field_table.h"
 
 namespace setup {
@@ -11,35 +12,12 @@ namespace key = console::key;
 
 namespace {
 
-const KeyString kEscKey = key::character(key::kEsc);
-const KeyString kEnterKey = key::character(key::kEnter);
-const KeyString kTabKey = key::character(key::kTab);
-const KeyString kBackspaceKey = key::character(key::kBackspace);
-const KeyString kShiftTabKey = key::extended(key::scan::kShiftTab);
-const KeyString kUpKey = key::extended(key::scan::kUp);
-const KeyString kDownKey = key::extended(key::scan::kDown);
-const KeyString kLeftKey = key::extended(key::scan::kLeft);
-const KeyString kRightKey = key::extended(key::scan::kRight);
-const KeyString kHomeKey = key::extended(key::scan::kHome);
-const KeyString kEndKey = key::extended(key::scan::kEnd);
-const KeyString kDelKey = key::extended(key::scan::kDel);
-// Typed control characters that get the bell and change nothing. Ctrl-Z stored in a cell and
-// saved would end the file's data at the next load; the others the console would act on, moving
-// the cursor off the field or clearing the screen.
-constexpr unsigned char kRefusedCharacters[] = {
-    10,  // Ctrl-J: line end
-    11,  // Ctrl-K: cursor home
-    12,  // Ctrl-L: clear
-    26,  // Ctrl-Z: end of file
-    28,  // Ctrl-\: right
-    29,  // Ctrl-]: left
-    30,  // Ctrl-^: up
-    31,  // Ctrl-_: down
-};
-
-bool isRefused(const KeyString& k) {
-  return key::isCharacter(k) &&
-         std::ranges::find(kRefusedCharacters, key::characterOf(k)) != std::end(kRefusedCharacters);
+// Typed control characters that get the bell and change nothing: the codes the console acts on,
+// which would move the cursor off the field or clear the screen, but the bell, which rings as
+// written; and Ctrl-Z, which stored in a cell and saved would end the file's data at the next
+// load.
+bool isRefused(unsigned char code) {
+  return (console::Screen::actsOn(code) && code != key::kCtrlG) || code == key::kCtrlZ;
 }
 
 void dropTrailingBlanks(std::string& text) {
@@ -62,137 +40,164 @@ KeyString upperCased(KeyString k) {
 
 std::string FieldEditor::bandCells() const {
   std::string cells;
-  for (int c = state.column; c < state.column + state.width; ++c)
-    cells += static_cast<char>(console.readCell(state.row, c));
+  for (int c = first(); c <= last(); ++c)
+    cells += static_cast<char>(console_.readCell(state_.row, c));
   return cells;
 }
 
 void FieldEditor::paintBand() {
-  EditorState& s = state;
-  console.setColours(0, 7);
-  console.placeCursor(s.row, s.column);
-  std::string band(bandText(s.text, s.width));
-  band.resize(static_cast<std::size_t>(s.width), ' ');
-  console.put(band, true);
+  console_.setColours(0, 7);
+  console_.placeCursor(state_.row, first());
+  std::string band(bandText(state_.text, state_.width));
+  band.resize(static_cast<std::size_t>(state_.width), ' ');
+  console_.put(band, true);
 }
 
 EditEnd FieldEditor::edit() {
-  EditorState& s = state;
-  const int first = s.column;
-  const int last = s.column + s.width - 1;
-
-  s.initial = s.text;
-  paintBand();
-  s.painted = bandCells();
-  dropTrailingBlanks(s.painted);
-  console.placeCursor(s.row, first, true);
-  s.text.clear();
-
-  // Whether the operator typed, deleted or blanked anything in the band during this visit.
-  bool wroteInBand = false;
+  begin();
   for (;;) {
     // Keys typed while the previous key was handled wait their turn: a burst acts as the same
     // keys typed slowly.
-    s.sample = console.cursorColumn();
-    const int p = s.sample;
-    // After the last cell the cursor shows on it again, while the sample stays one past for this
-    // cycle.
-    if (p > last) console.placeCursor(s.row, last);
-    s.lastKey = upperCased(console.waitKey());
-    const KeyString& k = s.lastKey;
-
+    const KeyString& k = nextKey();
     if (k.empty()) return EditEnd::KeyboardGone;
-    if (k == kEscKey) return EditEnd::Escaped;
-    if (k == kEnterKey) break;
-    if (k == kShiftTabKey) s.lastKey = kUpKey;
-    if (k == kUpKey || k == kDownKey || k == kTabKey) break;
-    if (k == kLeftKey && p > first) {
-      console.placeCursor(s.row, p - 1);
-    } else if (k == kRightKey && p < first + s.width) {
-      console.placeCursor(s.row, p + 1);
-    } else if (k == kBackspaceKey) {
-      if (p > first) {
-        deleteLeft();
-        wroteInBand = true;
-      } else {
-        console.soundBell();
-      }
-    } else if (k == kHomeKey) {
-      console.placeCursor(s.row, first);
-    } else if (k == kEndKey) {
-      console.placeCursor(s.row, last);
-    } else if (k == kDelKey) {
-      wroteInBand = true;
-      console.placeCursor(s.row, first);
-      console.put(std::string(static_cast<std::size_t>(s.width), ' '), true);
-      console.placeCursor(s.row, first);
-    } else if (key::isPaste(k)) {
-      if (typePasted(key::pastedCodes(k))) wroteInBand = true;
-    } else if (!key::isCharacter(k) || p + 1 > first + s.width || isRefused(k)) {
-      console.soundBell();
-    } else {
-      // Written, not put: the console rings for Ctrl-G and stores every other character.
-      console.write(k);
-      if (console.cursorColumn() != p) wroteInBand = true;
-    }
+    if (k == key::kEscKey) return EditEnd::Escaped;
+    if (leaves(k)) break;
+    handle(k);
   }
-
-  readBack();
-  // Retyping a long value's shown part is an edit too: otherwise "1" typed over a stored "12"
-  // would come back as "12" and the field could never be left forward with "1".
-  if (!wroteInBand && s.text == s.painted) s.text = withoutTrailingBlanks(s.initial);
+  finish();
   return EditEnd::Left;
 }
 
+void FieldEditor::begin() {
+  initial_ = state_.text;
+  paintBand();
+  painted_ = bandCells();
+  dropTrailingBlanks(painted_);
+  console_.placeCursor(state_.row, first(), true);
+  state_.text.clear();
+  wroteInBand_ = false;
+}
+
+const KeyString& FieldEditor::nextKey() {
+  sample_ = console_.cursorColumn();
+  // After the last cell the cursor shows on it again, while the sample stays one past for this
+  // cycle.
+  if (sample_ > last()) console_.placeCursor(state_.row, last());
+  state_.lastKey = upperCased(console_.waitKey());
+  return state_.lastKey;
+}
+
+bool FieldEditor::leaves(const KeyString& k) {
+  if (k == key::kShiftTabKey) {
+    state_.lastKey = key::kUpKey;
+    return true;
+  }
+  return k == key::kEnterKey || k == key::kUpKey || k == key::kDownKey || k == key::kTabKey;
+}
+
+void FieldEditor::handle(const KeyString& k) {
+  if (moveCursor(k)) return;
+  if (k == key::kBackspaceKey) {
+    deleteLeft();
+  } else if (k == key::kDelKey) {
+    blankBand();
+  } else if (key::isPaste(k)) {
+    typePasted(key::pastedCodes(k));
+  } else {
+    typeCharacter(k);
+  }
+}
+
+bool FieldEditor::moveCursor(const KeyString& k) {
+  int to = 0;
+  if (k == key::kLeftKey && sample_ > first()) {
+    to = sample_ - 1;
+  } else if (k == key::kRightKey && sample_ < end()) {
+    to = sample_ + 1;
+  } else if (k == key::kHomeKey) {
+    to = first();
+  } else if (k == key::kEndKey) {
+    to = last();
+  } else {
+    return false;
+  }
+  console_.placeCursor(state_.row, to);
+  return true;
+}
+
+void FieldEditor::finish() {
+  readBack();
+  // Retyping a long value's shown part is an edit too: otherwise "1" typed over a stored "12"
+  // would come back as "12" and the field could never be left forward with "1".
+  if (!wroteInBand_ && state_.text == painted_) state_.text = withoutTrailingBlanks(initial_);
+}
+
 void FieldEditor::readBack() {
-  EditorState& s = state;
-  s.text = bandCells();
-  console.placeCursor(s.row, s.column);
-  console.setColours(7, 0);
-  console.put(s.text, true);
-  dropTrailingBlanks(s.text);
+  state_.text = bandCells();
+  console_.placeCursor(state_.row, first());
+  console_.setColours(7, 0);
+  console_.put(state_.text, true);
+  dropTrailingBlanks(state_.text);
 }
 
 void FieldEditor::deleteLeft() {
-  EditorState& s = state;
-  const int p = s.sample;
-  const auto width = static_cast<std::size_t>(s.width);
+  const int p = sample_;
+  if (p <= first()) {
+    console_.soundBell();
+    return;
+  }
+  wroteInBand_ = true;
+  const auto width = static_cast<std::size_t>(state_.width);
   readBack();
-  s.text.resize(width, ' ');
+  std::string& text = state_.text;
+  text.resize(width, ' ');
   // Defensive: a sampled column beyond the cell one past the field deletes in the last cell, as
   // one past does.
-  const auto d = static_cast<std::size_t>(std::min(p - s.column - 1, s.width - 1));
-  s.text = s.text.substr(0, d) + s.text.substr(d + 1) + ' ';
-  console.placeCursor(s.row, s.column);
-  console.setColours(0, 7);
-  console.put(s.text, true);
-  console.placeCursor(s.row, p - 1);
+  const auto d = static_cast<std::size_t>(std::min(p - first() - 1, state_.width - 1));
+  text = text.substr(0, d) + text.substr(d + 1) + ' ';
+  console_.placeCursor(state_.row, first());
+  console_.setColours(0, 7);
+  console_.put(text, true);
+  console_.placeCursor(state_.row, p - 1);
 }
 
-bool FieldEditor::typePasted(std::string_view codes) {
-  EditorState& s = state;
-  const int end = s.column + s.width;  // one past the field
-  int column = s.sample;
-  bool typed = false;
+void FieldEditor::blankBand() {
+  wroteInBand_ = true;
+  console_.placeCursor(state_.row, first());
+  console_.put(std::string(static_cast<std::size_t>(state_.width), ' '), true);
+  console_.placeCursor(state_.row, first());
+}
+
+void FieldEditor::typePasted(std::string_view codes) {
+  int column = sample_;
   for (char c : codes) {
     const auto code = static_cast<unsigned char>(c);
     // Left out by the keyboard already; a control code here must never act.
     if ((code > 0 && code < 32) || code == 127) continue;
     if (code == 0) {
       // A character the PC set cannot show takes no cell.
-      console.soundBell();
+      console_.soundBell();
       continue;
     }
-    if (column >= end) {
+    if (column >= end()) {
       // The rest does not fit: dropped, with one bell for all of it.
-      console.soundBell();
+      console_.soundBell();
       break;
     }
-    console.put(std::string_view(&c, 1));
+    console_.put(std::string_view(&c, 1));
     ++column;
-    typed = true;
+    wroteInBand_ = true;
   }
-  return typed;
+}
+
+void FieldEditor::typeCharacter(const KeyString& k) {
+  if (!key::isCharacter(k) || sample_ + 1 > end() || isRefused(key::characterOf(k))) {
+    console_.soundBell();
+    return;
+  }
+  // Written, not put: the console rings for Ctrl-G and stores every other character.
+  console_.write(k);
+  if (console_.cursorColumn() != sample_) wroteInBand_ = true;
 }
 
 }  // namespace setup

@@ -1,6 +1,6 @@
 #include "setup/field_loop.h"
 
-#include "console/key_string.h"
+#include "console/keys.h"
 
 namespace setup {
 
@@ -18,7 +18,7 @@ EditEnd runFields(TextConsole& console, SetupState& state) {
     const EditEnd end = FieldEditor{console, state.editor}.edit();
     if (end != EditEnd::Left) return end;
 
-    if (state.editor.lastKey == key::extended(key::scan::kUp)) {
+    if (state.editor.lastKey == key::kUpKey) {
       state.field = state.field == 1 ? kFieldCount : state.field - 1;
       continue;
     }

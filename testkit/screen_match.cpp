@@ -126,8 +126,6 @@ std::string firstMismatch(const VtermScreen& vt, const Screen& s, const ShowRule
     const int w = windowRowOf(r, vt.rows());
     if (w > 0) shownRow[static_cast<std::size_t>(w)] = r;
   }
-  // The screen keeps its cells row after row; read directly, the comparison costs little.
-  const Cell* cells = &s.cell(1, 1);
   const int rows = vt.rows(), cols = vt.cols();
   for (int w = 1; w <= rows; ++w) {
     const int r = shownRow[static_cast<std::size_t>(w)];
@@ -140,7 +138,7 @@ std::string firstMismatch(const VtermScreen& vt, const Screen& s, const ShowRule
         }
         continue;
       }
-      const Cell& want = cells[(r - 1) * Screen::kCols + (c - 1)];
+      const Cell& want = s.row(r)[static_cast<std::size_t>(c - 1)];
       const bool blank = want.code == 0 || want.code == 32;
       const int fg = want.attr & 15, bg = want.attr >> 4;
       if (!showsCode(got.ch, want.code, rules)) {

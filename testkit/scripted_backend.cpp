@@ -1,10 +1,11 @@
 #include "testkit/scripted_backend.h"
 
+#include "testkit/named_keys.h"
+
 namespace testkit {
 
 using console::KeyString;
 using console::Screen;
-namespace key = console::key;
 
 ScriptedBackend::ScriptedBackend(const std::vector<KeyString>& keys) {
   for (const KeyString& k : keys) addKey(k);
@@ -20,7 +21,7 @@ KeyString ScriptedBackend::nextKey(const Screen&) {
     if (script_.empty()) {
       ranOut_ = true;
       if (hangUpAtEnd_) return {};
-      waiting_.push_back(key::character(key::kEsc));
+      waiting_.push_back(keys::esc);
     } else {
       for (KeyString& k : script_.front()) waiting_.push_back(std::move(k));
       script_.pop_front();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/console_backend.h"
-#include "console/key_string.h"
+#include "console/keys.h"
 
 namespace testkit {
 

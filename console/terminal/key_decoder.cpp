@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "console/cp437.h"
-#include "console/key_codes.h"
+#include "console/key_forms.h"
 #include "console/utf8.h"
 
 namespace console {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/key_string.h"
+#include "console/keys.h"
 
 namespace console {
 

@@ -306,6 +306,24 @@ TEST(Screen, EveryOtherCodeIsStored) {
   EXPECT_EQ(s.takeBells(), 0);
 }
 
+// actsOn names exactly the codes write does not store: written after a stored letter, each is
+// either stored beside it, or stores nothing and leaves the cell free.
+TEST(Screen, ActsOnNamesTheCodesWriteDoesNotStore) {
+  int acting = 0;
+  for (int code = 0; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    const auto c = static_cast<std::uint8_t>(code);
+    Screen s;
+    s.placeCursor(12, 40);
+    s.write("A");
+    s.write(std::string(1, static_cast<char>(c)));
+    const bool stored = s.cell(12, 41) == Cell{c, 0x07} && cursorOf(s) == (Cursor{12, 42, false});
+    EXPECT_NE(Screen::actsOn(c), stored);
+    acting += Screen::actsOn(c) ? 1 : 0;
+  }
+  EXPECT_EQ(acting, 10);
+}
+
 // Put stores every code, those write acts on included, with write's wrap and line-end rules.
 TEST(Screen, PutStoresEveryCodeAsItStands) {
   std::string all;

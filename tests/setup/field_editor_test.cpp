@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_string.h"
+#include "console/keys.h"
 #include "console/text_console.h"
 #include "tests/setup/app_test_support.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/text_console.h"
+#include "testkit/named_keys.h"
 
 using namespace console;
 using namespace testkit;
@@ -23,6 +24,6 @@ TEST(ScriptedBackend, KeysArriveOnlyWhenTheProgramWaitsAndABatchWaitsItsTurn) {
   EXPECT_FALSE(keyboard.keysWaiting());
   EXPECT_EQ(console.waitKey(), "d");
   EXPECT_FALSE(keyboard.ranOut());
-  EXPECT_EQ(console.waitKey(), key::character(key::kEsc));
+  EXPECT_EQ(console.waitKey(), keys::esc);
   EXPECT_TRUE(keyboard.ranOut());
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "console/key_codes.h"
+#include "console/key_forms.h"
 
 using namespace console;
 

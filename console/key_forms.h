@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "console/key_string.h"
+#include "console/keys.h"
 
 namespace console {
 

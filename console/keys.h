@@ -1,7 +1,8 @@
 #pragma once
 // A key as the keyboard gives it: one character, or NUL followed by the key's PC keyboard scan
 // code, or a bracketed paste. An empty KeyString is no key at all. Code asks what a key is with
-// the questions below, not by its length or its bytes.
+// the questions below, not by its length or its bytes. Here too: the character codes and the PC
+// scan codes by name, and the keys the program names.
 
 #include <string>
 #include <string_view>
@@ -12,9 +13,11 @@ using KeyString = std::string;
 
 namespace key {
 
+constexpr unsigned char kCtrlG = 7;  // the bell
 constexpr unsigned char kBackspace = 8;
 constexpr unsigned char kTab = 9;
 constexpr unsigned char kEnter = 13;
+constexpr unsigned char kCtrlZ = 26;
 constexpr unsigned char kEsc = 27;
 
 // PC keyboard scan codes, as sent after NUL for keys that produce no character.
@@ -101,6 +104,20 @@ inline KeyString character(unsigned char c) {
 inline KeyString extended(unsigned char scanCode) {
   return KeyString{'\0', static_cast<char>(scanCode)};
 }
+// The keys the program names, as the keyboard gives them.
+inline const KeyString kEscKey = character(kEsc);
+inline const KeyString kEnterKey = character(kEnter);
+inline const KeyString kTabKey = character(kTab);
+inline const KeyString kBackspaceKey = character(kBackspace);
+inline const KeyString kShiftTabKey = extended(scan::kShiftTab);
+inline const KeyString kUpKey = extended(scan::kUp);
+inline const KeyString kDownKey = extended(scan::kDown);
+inline const KeyString kLeftKey = extended(scan::kLeft);
+inline const KeyString kRightKey = extended(scan::kRight);
+inline const KeyString kHomeKey = extended(scan::kHome);
+inline const KeyString kEndKey = extended(scan::kEnd);
+inline const KeyString kDelKey = extended(scan::kDel);
+
 // A key that gives a character: its code, Ctrl with a letter included (Ctrl-C is 3).
 inline bool isCharacter(const KeyString& k) {
   return k.size() == 1;

@@ -1,4 +1,4 @@
-#include "console/key_codes.h"
+#include "console/key_forms.h"
 
 #include <cstddef>
 #include <string_view>
