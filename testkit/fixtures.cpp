@@ -35,6 +35,23 @@ std::vector<std::string> sampleValues() {
           "\thidden 13 "};
 }
 
+std::vector<std::string> sampleWith(int n, std::string value) {
+  std::vector<std::string> v = sampleValues();
+  v[static_cast<std::size_t>(n - 1)] = std::move(value);
+  return v;
+}
+
+std::vector<std::string> sampleLines(int first, int last) {
+  const std::vector<std::string> v = sampleValues();
+  return {v.begin() + first - 1, v.begin() + last};
+}
+
+std::string joined(const std::vector<std::string>& values, const std::string& end) {
+  std::string s;
+  for (const auto& v : values) s += v + end;
+  return s;
+}
+
 setup::ConfigRecord recordOf(const std::vector<std::string>& values) {
   setup::ConfigRecord r;
   for (std::size_t i = 0; i < values.size(); ++i) r.line(static_cast<int>(i) + 1) = values[i];

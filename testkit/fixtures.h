@@ -20,6 +20,12 @@ std::string configBytes(const std::vector<std::string>& values);
 std::string emptyLines(int n);
 // Thirteen values that pass every field's check, with two hidden lines that must survive.
 std::vector<std::string> sampleValues();
+// The sample values with line `n` (1..13) replaced by `value`.
+std::vector<std::string> sampleWith(int n, std::string value);
+// Sample lines first..last (1-based, inclusive).
+std::vector<std::string> sampleLines(int first, int last);
+// Each value followed by `end`: files with other line ends than the program's own.
+std::string joined(const std::vector<std::string>& values, const std::string& end);
 // A record whose first values are `values`, the others empty.
 setup::ConfigRecord recordOf(const std::vector<std::string>& values);
 

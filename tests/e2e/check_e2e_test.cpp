@@ -19,24 +19,6 @@ using script_run::linesOf;
 
 namespace {
 
-std::vector<std::string> sampleWith(int n, std::string value) {
-  std::vector<std::string> v = sampleValues();
-  v[static_cast<std::size_t>(n - 1)] = std::move(value);
-  return v;
-}
-
-// Sample lines first..last (1-based, inclusive).
-std::vector<std::string> sampleLines(int first, int last) {
-  const std::vector<std::string> v = sampleValues();
-  return {v.begin() + first - 1, v.begin() + last};
-}
-
-std::string joined(const std::vector<std::string>& values, const std::string& end) {
-  std::string s;
-  for (const auto& v : values) s += v + end;
-  return s;
-}
-
 const std::string kClean = configBytes(sampleValues());
 
 struct FileCase {

@@ -19,12 +19,6 @@ using script_run::codeOf;
 
 namespace {
 
-std::vector<std::string> sampleWith(int n, std::string value) {
-  std::vector<std::string> v = sampleValues();
-  v[static_cast<std::size_t>(n - 1)] = std::move(value);
-  return v;
-}
-
 struct SetCase {
   const char* name;
   std::string pair;  // NAME=VALUE

@@ -43,11 +43,9 @@ Outcome runKeys(const SetupRunOptions& options, const std::vector<std::string_vi
   return {t.file(), t.bells()};
 }
 
-SetupRunOptions sampleWith(int field, const std::string& value) {
-  std::vector<std::string> values = sampleValues();
-  values[static_cast<size_t>(field - 1)] = value;
+SetupRunOptions startingWith(int field, const std::string& value) {
   SetupRunOptions o;
-  o.config = configBytes(values);
+  o.config = configBytes(sampleWith(field, value));
   return o;
 }
 
@@ -87,7 +85,7 @@ class TypeAhead : public testing::TestWithParam<KeyBurst> {};
 
 TEST_P(TypeAhead, ABurstActsAsTheSameKeysTypedOneByOne) {
   const KeyBurst& b = GetParam();
-  const SetupRunOptions options = sampleWith(5, "1200");
+  const SetupRunOptions options = startingWith(5, "1200");
   const Outcome slow = runKeys(options, b.keys, false);
   const Outcome burst = runKeys(options, b.keys, true);
   std::vector<std::string> values = sampleValues();

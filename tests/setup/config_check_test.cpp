@@ -25,26 +25,10 @@ using namespace setup;
 namespace {
 
 using testkit::configBytes;
+using testkit::joined;
+using testkit::sampleLines;
 using testkit::sampleValues;
-
-// The sample lines with line `n` (1..13) replaced by `value`.
-std::vector<std::string> sampleWith(int n, std::string value) {
-  std::vector<std::string> v = sampleValues();
-  v[static_cast<std::size_t>(n - 1)] = std::move(value);
-  return v;
-}
-
-// Sample lines first..last (1-based, inclusive).
-std::vector<std::string> sampleLines(int first, int last) {
-  const std::vector<std::string> v = sampleValues();
-  return {v.begin() + first - 1, v.begin() + last};
-}
-
-std::string joined(const std::vector<std::string>& values, const std::string& end) {
-  std::string s;
-  for (const auto& v : values) s += v + end;
-  return s;
-}
+using testkit::sampleWith;
 
 // The findings for the empty values of fields that must hold something.
 const std::vector<std::string> kEmptyFieldFindings = {
