@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <string>
+
 #include "console/terminal/undo.h"
 
 using namespace console;
@@ -18,7 +20,8 @@ bool signalFdReadable() {
 // A recorded signal wakes the backend's poll once: taking it leaves nothing readable behind,
 // or every later poll would return at once.
 TEST(TerminalSignals, ARecordedSignalIsTakenOnceAndLeavesTheWakeUpEmpty) {
-  startTerminalSignals();
+  std::string why;
+  ASSERT_TRUE(startTerminalSignals(why)) << why;
   ASSERT_GE(terminalSignalFd(), 0);
   EXPECT_FALSE(signalFdReadable());
   TerminalEvents none = takeTerminalEvents();
