@@ -1,8 +1,11 @@
 #include "console/terminal/signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -41,6 +44,32 @@ TEST(TerminalSignals, ARecordedSignalIsTakenOnceAndLeavesTheWakeUpEmpty) {
   EXPECT_TRUE(takeTerminalEvents().resumed);
   EXPECT_FALSE(signalFdReadable());
   undoTerminalSteps(UndoWay::kStop);  // the handlers as they were
+}
+
+// Without its wake-up a resize or a resume would go unseen until the next key: the start fails
+// with the reason and leaves every handler as it was.
+TEST(TerminalSignals, WithoutAWakeUpTheStartFailsWithTheReasonAndInstallsNothing) {
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGWINCH, nullptr, &before), 0);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  // The lowest free descriptor becomes the limit: a pipe cannot be made.
+  const int lowest = open("/dev/null", O_RDONLY);
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  rlimit tight = limit;
+  tight.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::string why;
+  const bool started = startTerminalSignals(why);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  EXPECT_FALSE(started);
+  EXPECT_NE(why.find("pipe"), std::string::npos) << why;
+  struct sigaction after {};
+  ASSERT_EQ(sigaction(SIGWINCH, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  EXPECT_EQ(terminalSignalFd(), -1);
+  if (started) undoTerminalSteps(UndoWay::kStop);
 }
 
 }  // namespace
