@@ -2,16 +2,33 @@
 
 namespace console {
 
+namespace {
+
+volatile sig_atomic_t holds = 0;
+volatile sig_atomic_t deferred[NSIG] = {};
+
+}  // namespace
+
 TerminalSignalHold::TerminalSignalHold() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : kEndingSignals) sigaddset(&set, s);
-  for (int s : kRecordedSignals) sigaddset(&set, s);
-  sigprocmask(SIG_BLOCK, &set, &old_);
+  holds = holds + 1;
 }
 
 TerminalSignalHold::~TerminalSignalHold() {
-  sigprocmask(SIG_SETMASK, &old_, nullptr);
+  holds = holds - 1;
+  if (holds != 0) return;
+  // A signal from now on is handled at once; those that came meanwhile are raised again.
+  for (int s = 1; s < NSIG; ++s) {
+    if (deferred[s] != 0) {
+      deferred[s] = 0;
+      raise(s);
+    }
+  }
+}
+
+bool deferTerminalSignal(int sig) {
+  if (holds == 0 || sig <= 0 || sig >= NSIG) return false;
+  deferred[sig] = 1;
+  return true;
 }
 
 }  // namespace console

@@ -53,13 +53,23 @@ void raiseAs(int sig, const struct sigaction& how, struct sigaction* was = nullp
   raise(sig);
 }
 
+bool isCrash(int sig) {
+  for (int s : kCrash) {
+    if (s == sig) return true;
+  }
+  return false;
+}
+
 void onEnding(int sig) {
+  // A crash cannot wait: it writes even into a frame.
+  if (!isCrash(sig) && deferTerminalSignal(sig)) return;
   undoTerminalSteps(UndoWay::kSignal);
   // The disposition from before: the default, or a sanitizer's reporter.
   raiseAs(sig, previous[sig]);
 }
 
 void onStop(int sig) {
+  if (deferTerminalSignal(sig)) return;
   int savedErrno = errno;
   undoTerminalSteps(UndoWay::kSuspend);
   struct sigaction mine;

@@ -5,11 +5,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "console/terminal/signal_hold.h"
 #include "console/terminal/undo.h"
+#include "console/terminal/write_all.h"
 
 using namespace console;
 
@@ -70,6 +73,38 @@ TEST(TerminalSignals, WithoutAWakeUpTheStartFailsWithTheReasonAndInstallsNothing
   EXPECT_EQ(after.sa_handler, before.sa_handler);
   EXPECT_EQ(terminalSignalFd(), -1);
   if (started) undoTerminalSteps(UndoWay::kStop);
+}
+
+// A signal that ends the process while a frame goes out waits for the frame's end: the terminal
+// gets the frame whole, then the way off, and the process ends by that signal.
+TEST(TerminalSignals, AnEndingSignalDuringAFrameWaitsForItsEnd) {
+  int fds[2] = {-1, -1};
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    std::string why;
+    if (!startTerminalSignals(why) || !addBytesStep(fds[1], "on;", "off;", why)) _exit(1);
+    {
+      TerminalSignalHold hold;
+      writeAll(fds[1], "frame ", true);
+      raise(SIGTERM);
+      writeAll(fds[1], "whole;", true);
+    }
+    _exit(2);  // not reached: SIGTERM ends it at the hold's end
+  }
+  close(fds[1]);
+  std::string got;
+  char buf[256];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+    got.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(got, "on;frame whole;off;");
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 }  // namespace
