@@ -55,7 +55,7 @@ class TerminalBackend final : public ConsoleBackend {
   void flush();
 
   // How far the probe has come: never sent (a terminal it could harm), due with the first
-  // present, sent, and its last answer (the device attributes) in.
+  // paint, sent, and its last answer (the device attributes) in.
   enum class Probe { kNever, kDue, kAsked, kAnswered };
 
   static constexpr int kIn = 0;
