@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <string>
 
 #include "console/screen.h"
 #include "console/terminal/caps.h"
 #include "console/terminal/render.h"
+#include "console/terminal/window.h"
 #include "testkit/screen_match.h"
 #include "testkit/vterm_screen.h"
 
@@ -66,6 +68,7 @@ struct Bytes {
 
 struct Rig {
   TerminalRenderer renderer;
+  TerminalWindow window;
   VtermScreen vt;
   ShowRules rules;
   const char* term;
@@ -77,13 +80,15 @@ struct Rig {
         vt(Screen::kRows, Screen::kCols),
         rules(showRulesFor(caps, utf8)),
         term(term) {
-    renderer.showClipped(clipped);
     rules.clipped = clipped;
   }
 
   void show(const Screen& s) {
     frame.clear();
-    renderer.render(s, vt.rows(), vt.cols(), frame);
+    window.setSize(vt.rows(), vt.cols());
+    // As the backend does once an Esc waits in a window too small.
+    if (rules.clipped) window.letEscThrough(std::deque<KeyString>{key::character(key::kEsc)});
+    renderIn(window, renderer, s, frame);
     vt.feed(frame);
     ++frames;
     const std::string mismatch = firstMismatch(vt, s, rules);

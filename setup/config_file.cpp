@@ -42,7 +42,7 @@ bool closeFile(int fd) {
 
 // Writes all of `bytes` at `offset`, or at the file position when `offset` is negative (devices
 // and FIFOs have no offsets).
-bool writeAll(int fd, std::string_view bytes, off_t offset = -1) {
+bool writeFileBytes(int fd, std::string_view bytes, off_t offset = -1) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     if (injected(SaveStep::Write)) return false;
@@ -150,7 +150,7 @@ bool takeAttributes(int fd, const ChainEnd& old) {
 Replaced fill(int fd, const ChainEnd& target, unsigned inodeFlags, const std::string& bytes) {
   if (target.exists && !takeOwner(fd, target.st)) return Replaced::NotPossible;
   if (!giveInodeFlags(fd, inodeFlags)) return Replaced::NotPossible;
-  if (!writeAll(fd, bytes)) return Replaced::Failed;
+  if (!writeFileBytes(fd, bytes)) return Replaced::Failed;
   if (target.exists && !takeAttributes(fd, target)) return Replaced::NotPossible;
   return flush(fd) ? Replaced::Done : Replaced::Failed;
 }
@@ -244,7 +244,7 @@ bool fillHoles(int fd, off_t end) {
     for (pos = hole; pos < std::min(data, end);) {
       const auto n =
           static_cast<std::size_t>(std::min<off_t>(std::min(data, end) - pos, kZeros.size()));
-      if (!writeAll(fd, {kZeros.data(), n}, pos)) return false;
+      if (!writeFileBytes(fd, {kZeros.data(), n}, pos)) return false;
       pos += static_cast<off_t>(n);
     }
   }
@@ -272,7 +272,8 @@ Reserved reserveRoom(int fd, off_t oldSize, const std::string& bytes) {
   const bool ok =
       fillHoles(fd, std::min(oldSize, newSize)) &&
       (newSize <= oldSize ||
-       writeAll(fd, std::string_view(bytes).substr(static_cast<std::size_t>(oldSize)), oldSize));
+       writeFileBytes(fd, std::string_view(bytes).substr(static_cast<std::size_t>(oldSize)),
+                      oldSize));
   if (ok) return Reserved::ByExtending;
   const int writeErr = errno;
   (void)!::ftruncate(fd, oldSize);
@@ -293,7 +294,8 @@ bool rewriteRegular(int fd, const std::string& bytes) {
   const std::size_t overwrite = room == Reserved::ByExtending
                                     ? static_cast<std::size_t>(std::min(oldSize, newSize))
                                     : bytes.size();
-  if (!writeAll(fd, std::string_view(bytes).substr(0, overwrite), 0) || !flush(fd)) return false;
+  if (!writeFileBytes(fd, std::string_view(bytes).substr(0, overwrite), 0) || !flush(fd))
+    return false;
   if (newSize >= oldSize) return true;
   return !injected(SaveStep::Truncate) && ::ftruncate(fd, newSize) == 0 && flush(fd);
 }
@@ -312,7 +314,7 @@ bool writeInPlace(const ChainEnd& target, const std::string& bytes) {
   bool ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && ::fstat(fd, &st) == 0;
   // Devices have no length and need not support fsync; their writes are judged by write and close
   // alone.
-  if (ok) ok = S_ISREG(st.st_mode) ? rewriteRegular(fd, bytes) : writeAll(fd, bytes);
+  if (ok) ok = S_ISREG(st.st_mode) ? rewriteRegular(fd, bytes) : writeFileBytes(fd, bytes);
   return closeFile(fd) && ok;
 }
 

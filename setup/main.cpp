@@ -66,8 +66,10 @@ int runForm(const std::string& file) {
   }
   console::TextConsole console(terminal);
   const setup::RunEnd end = setup::runSetup(console, file);
-  console.present();
-  terminal.stop();
+  if (!terminal.stop(whyNot)) {
+    std::fprintf(stderr, "setup: %s\n", whyNot.c_str());
+    return 1;
+  }
   if (end == setup::RunEnd::KeyboardGone) {
     console::endByHangUp();  // the terminal went away
     return 1;

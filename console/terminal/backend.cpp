@@ -11,9 +11,11 @@
 #include <string_view>
 
 #include "console/terminal/modes.h"
+#include "console/terminal/signal_hold.h"
 #include "console/terminal/signals.h"
 #include "console/terminal/terminal_probe.h"
 #include "console/terminal/undo.h"
+#include "console/terminal/write_all.h"
 
 namespace console {
 
@@ -67,8 +69,8 @@ int sizeFromEnvironment(const char* name) {
 }  // namespace
 
 TerminalBackend::~TerminalBackend() {
-  screen_ = nullptr;  // the console that owns it may be gone already
-  if (started_) stop();
+  std::string ignored;
+  if (started_) stop(ignored);
 }
 
 bool TerminalBackend::open(std::string& whyNot) {
@@ -92,33 +94,37 @@ bool TerminalBackend::start(std::string& whyNot) {
     return false;
   }
   termios saved{};
-  if (!readModes(kIn, saved)) {
-    whyNot = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
-    return false;
-  }
+  if (!readModes(kIn, saved, whyNot)) return false;
   // Each step turned on is undone by stop, by a signal that ends the process and by a crash,
   // the last first; a stop by SIGTSTP undoes them too and takeEvents turns them on again.
   const TerminalCaps& caps = renderer_->caps();
-  startTerminalSignals();
-  addLineModesStep(kIn, rawModes(saved), saved);
-  addBytesStep(kOut, keyboardModesOn(caps), keyboardModesOff(caps));  // keypad and paste
-  // The renderer's attributes, cursor and character set come on with its frames.
-  addBytesStep(kOut, {}, renderer_->restoreSequence());
-  renderer_->invalidate();  // the first present clears and hides the cursor
+  if (!startTerminalSignals(whyNot) || !addLineModesStep(kIn, rawModes(saved), saved, whyNot) ||
+      // Keypad and paste.
+      !addBytesStep(kOut, caps.keyboardModesOn(), caps.keyboardModesOff(), whyNot) ||
+      // The renderer's attributes, cursor and character set come on with its frames.
+      !addBytesStep(kOut, {}, renderer_->restoreSequence(), whyNot)) {
+    undoTerminalSteps(UndoWay::kStop);  // what came on goes off again
+    return false;
+  }
+  renderer_->invalidate();  // the first paint clears and hides the cursor
   updateSize();
   probe_ = caps.mayProbe ? Probe::kDue : Probe::kNever;
   started_ = true;
   return true;
 }
 
-void TerminalBackend::stop() {
-  if (!started_) return;
+bool TerminalBackend::stop(std::string& whyNot) {
+  if (!started_) return true;
   awaitLastAnswers();
   started_ = false;
   // A blank end screen becomes the terminal's own blank screen, not one in the PC's black.
-  if (screen_ != nullptr) send(renderer_->blankEndSequence(*screen_));
+  frame_ += endClear_;
   // The terminal as it was, keeping what it shows; no bytes once it is gone.
-  undoTerminalSteps(UndoWay::kStop, hungUp_);
+  giveTerminalBack(kOut, frame_, hungUp_);
+  frame_.clear();
+  if (failure_.empty()) return true;
+  whyNot = failure_;
+  return false;
 }
 
 // Keys are read only once every key decoded before has been taken, one bounded read at a time:
@@ -126,13 +132,14 @@ void TerminalBackend::stop() {
 // holds the sender back) instead of in memory, nothing that arrived is dropped, and the screen is
 // shown before every read that may wait.
 KeyString TerminalBackend::nextKey(const Screen& screen) {
-  screen_ = &screen;
+  endClear_.clear();  // the run goes on: its last screen is yet to come
   if (!started_) return {};
-  if (KeyString k = takeKey(); !k.empty()) return k;
-  renderer_->showClipped(false);  // an Esc let through did not end the run: the notice again
+  if (KeyString k = takeKey(screen); !k.empty()) return k;
+  window_.awaitKeys();
   for (;;) {
-    if (hungUp_) return {};
-    present(screen);
+    if (hungUp_ || !failure_.empty()) return {};
+    draw(screen);
+    flush();
     int timeout = -1;
     long long deadline = decoder_->deadline();
     if (deadline >= 0) {
@@ -141,18 +148,23 @@ KeyString TerminalBackend::nextKey(const Screen& screen) {
     }
     pollfd fds[2] = {{kIn, POLLIN, 0}, {terminalSignalFd(), POLLIN, 0}};
     int n = poll(fds, 2, timeout);
-    if (n < 0 && errno != EINTR) return {};
-    // A resize first, so that keys typed after it count against the new size.
+    if (n < 0 && errno != EINTR) {
+      failure_ = std::string("cannot wait for the keyboard: ") + std::strerror(errno);
+      return {};
+    }
+    // A resize first, so that keys typed after it count against the new size; the next paint
+    // shows the screen at that size.
     if (n > 0 && fds[1].revents != 0) takeEvents();
     if (n > 0 && fds[0].revents != 0) readOnce();
-    if (KeyString k = takeKey(); !k.empty()) return k;
+    if (KeyString k = takeKey(screen); !k.empty()) return k;
   }
 }
 
-KeyString TerminalBackend::takeKey() {
+KeyString TerminalBackend::takeKey(const Screen& screen) {
   decoder_->expire(nowMs(), keys_);
   takeAnswers();
-  refuseKeysWhileHidden();
+  if (window_.refuseHiddenKeys(keys_)) bell(screen);
+  window_.letEscThrough(keys_);
   if (keys_.empty()) return {};
   KeyString k = std::move(keys_.front());
   keys_.pop_front();
@@ -160,32 +172,31 @@ KeyString TerminalBackend::takeKey() {
 }
 
 void TerminalBackend::present(const Screen& screen) {
-  screen_ = &screen;
   if (!started_) return;
+  draw(screen);
+  endClear_ = renderer_->blankEndSequence(screen);
+}
+
+void TerminalBackend::bell(const Screen& screen) {
+  if (!started_) return;
+  draw(screen);
+  const TerminalCaps& caps = renderer_->caps();
+  frame_ += caps.bel.empty() ? caps.flash : caps.bel;
+  flush();
+}
+
+void TerminalBackend::draw(const Screen& screen) {
   takeEvents();
-  frame_.clear();
-  renderer_->render(screen, rows_, cols_, frame_);
+  renderIn(window_, *renderer_, screen, frame_);
   if (probe_ == Probe::kDue) {
     // After the first paint, so that the form never waits for the answers. A terminal may move
     // its cursor on a query it does not know: it is placed again at once.
     frame_ += kProbe;
     renderer_->forgetCursor();
-    renderer_->render(screen, rows_, cols_, frame_);
+    renderIn(window_, *renderer_, screen, frame_);
     decoder_->awaitAnswers();
     probe_ = Probe::kAsked;
   }
-  send(frame_);
-}
-
-void TerminalBackend::bell(const Screen& screen) {
-  present(screen);
-  ring();
-}
-
-void TerminalBackend::ring() {
-  if (!started_) return;
-  const TerminalCaps& caps = renderer_->caps();
-  send(caps.bel.empty() ? caps.flash : caps.bel);
 }
 
 bool TerminalBackend::readOnce() {
@@ -203,21 +214,23 @@ bool TerminalBackend::readOnce() {
 }
 
 // Whenever they come. Each mode an answer turns on is an undo step, off on every way out and on
-// again after a stop by signal; only a terminal that was asked gets one.
+// again after a stop by signal; only a terminal that was asked gets one. A mode the list has no
+// room for stays off: the program works without it.
 void TerminalBackend::takeAnswers() {
+  std::string noRoom;
   for (const TerminalAnswer& a : decoder_->takeAnswers()) {
     if (probe_ == Probe::kNever) continue;
     switch (a.kind) {
       case TerminalAnswer::Kind::kKeyboardFlags:
         // A lone Esc now arrives as a sequence of its own and acts at once.
-        if (!protocolOn_) addBytesStep(kOut, kKeyboardProtocolOn, kKeyboardProtocolOff);
-        protocolOn_ = true;
+        if (!protocolOn_) {
+          protocolOn_ = addBytesStep(kOut, kKeyboardProtocolOn, kKeyboardProtocolOff, noRoom);
+        }
         break;
       case TerminalAnswer::Kind::kVersion:
         // xterm then sends Alt with a letter as ESC and the letter, the Alt key the PC names.
         if (!metaOn_ && isXtermItself(a.text)) {
-          addBytesStep(kOut, kMetaSendsEscapeOn, kMetaSendsEscapeOff);
-          metaOn_ = true;
+          metaOn_ = addBytesStep(kOut, kMetaSendsEscapeOn, kMetaSendsEscapeOff, noRoom);
         }
         break;
       case TerminalAnswer::Kind::kDeviceAttributes:
@@ -241,36 +254,14 @@ void TerminalBackend::awaitLastAnswers() {
   keys_.clear();
 }
 
+// After a resize or a resume the terminal shows what the renderer no longer knows: the next
+// paint clears it and shows the screen in full.
 void TerminalBackend::takeEvents() {
   TerminalEvents e = takeTerminalEvents();
   if (!e.resized && !e.resumed) return;
   if (e.resumed) redoTerminalSteps();
   updateSize();
   renderer_->invalidate();
-  if (screen_ != nullptr) {
-    frame_.clear();
-    renderer_->render(*screen_, rows_, cols_, frame_);
-    send(frame_);
-  }
-}
-
-// While the window is too small the operator sees only the notice, not the form: a key would
-// change what cannot be seen, so it is refused with the bell and the program's state stays as it
-// was until the form is back. Esc, which the notice offers, still saves and ends; the end screen
-// then shows as far as the window holds it.
-void TerminalBackend::refuseKeysWhileHidden() {
-  if (keys_.empty() || TerminalRenderer::fits(rows_, cols_)) return;
-  std::size_t waiting = keys_.size();
-  std::erase_if(keys_, [](const KeyString& k) { return k != key::character(key::kEsc); });
-  if (keys_.size() != waiting) {
-    // Before the first present there is no screen to show: the bell alone.
-    if (screen_ != nullptr) {
-      bell(*screen_);
-    } else {
-      ring();
-    }
-  }
-  if (!keys_.empty()) renderer_->showClipped(true);
 }
 
 // The kernel's window size; a line that reports none (0x0, as a serial line) takes LINES and
@@ -284,14 +275,17 @@ void TerminalBackend::updateSize() {
     return entry > 0 ? entry : fallback;
   };
   const TerminalCaps& caps = renderer_->caps();
-  rows_ = pick(ws.ws_row, "LINES", caps.entryLines, Screen::kRows - 1);
-  cols_ = pick(ws.ws_col, "COLUMNS", caps.entryCols, Screen::kCols);
+  window_.setSize(pick(ws.ws_row, "LINES", caps.entryLines, Screen::kRows - 1),
+                  pick(ws.ws_col, "COLUMNS", caps.entryCols, Screen::kCols));
 }
 
-void TerminalBackend::send(const std::string& bytes) {
-  if (bytes.empty() || hungUp_) return;
-  TerminalSignalHold hold;  // a signal's restore must not land inside a sequence
-  writeAll(kOut, bytes, true);
+// A terminal that takes no more output is found gone by the next read.
+void TerminalBackend::flush() {
+  if (!frame_.empty() && !hungUp_) {
+    TerminalSignalHold hold;  // a signal's restore must not land inside a sequence
+    writeAll(kOut, frame_, true);
+  }
+  frame_.clear();
 }
 
 }  // namespace console

@@ -9,6 +9,7 @@
 #include "console/console_backend.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/render.h"
+#include "console/terminal/window.h"
 
 namespace console {
 
@@ -23,32 +24,38 @@ class TerminalBackend final : public ConsoleBackend {
   // capabilities. On failure returns false with a one-line reason; nothing was written or changed.
   bool open(std::string& whyNot);
   // After a successful open, takes the terminal: signal handlers, raw keyboard, keypad and paste
-  // modes. The first present clears the screen and then asks the terminal what more it can do
+  // modes. The first paint clears the screen and then asks the terminal what more it can do
   // (terminal_probe.h); its answers may turn on the keyboard protocol or xterm's Meta mode. On
-  // failure returns false with a one-line reason; nothing was changed.
+  // failure returns false with a one-line reason; the terminal is as it was.
   bool start(std::string& whyNot);
   // Gives the terminal back as it was, keeping what is shown and where the cursor stands; a blank
-  // last screen is cleared in the terminal's own colours instead.
-  void stop();
+  // last screen is cleared in the terminal's own colours instead. The last frame and the bytes
+  // that give the terminal back go out in one write. Returns false with a one-line reason when
+  // the run ended because the terminal failed (not a hang-up, which the keys' end tells).
+  bool stop(std::string& whyNot);
 
   KeyString nextKey(const Screen& screen) override;
+  // The frame goes out with the next wait for a key, bell or stop, so that the program's last
+  // screen and the terminal's giving back are one write.
   void present(const Screen& screen) override;
   void bell(const Screen& screen) override;
 
  private:
-  // The oldest key decoded so far, or empty; reads nothing from the terminal.
-  KeyString takeKey();
+  // The oldest key decoded so far, or empty; reads nothing from the terminal. `screen` is shown
+  // with the bell for a key refused.
+  KeyString takeKey(const Screen& screen);
   bool readOnce();
   void takeAnswers();
   void awaitLastAnswers();
   void takeEvents();
-  void refuseKeysWhileHidden();
-  void ring();
+  // Appends what the window shows of `screen` to the frame.
+  void draw(const Screen& screen);
   void updateSize();
-  void send(const std::string& bytes);
+  // Writes the frame and empties it.
+  void flush();
 
   // How far the probe has come: never sent (a terminal it could harm), due with the first
-  // present, sent, and its last answer (the device attributes) in.
+  // paint, sent, and its last answer (the device attributes) in.
   enum class Probe { kNever, kDue, kAsked, kAnswered };
 
   static constexpr int kIn = 0;
@@ -58,15 +65,15 @@ class TerminalBackend final : public ConsoleBackend {
   std::unique_ptr<TerminalRenderer> renderer_;
   std::unique_ptr<KeyDecoder> decoder_;
   std::deque<KeyString> keys_;
-  const Screen* screen_ = nullptr;  // the screen last shown, repainted after a signal
+  TerminalWindow window_;
   bool started_ = false;
   bool hungUp_ = false;
+  std::string failure_;  // why the keys stopped, when the terminal failed
   Probe probe_ = Probe::kNever;
   bool protocolOn_ = false;
   bool metaOn_ = false;
-  int rows_ = Screen::kRows;
-  int cols_ = Screen::kCols;
-  std::string frame_;
+  std::string frame_;     // drawn and not yet written
+  std::string endClear_;  // for a blank last screen presented, the clear in the terminal's colours
 };
 
 }  // namespace console

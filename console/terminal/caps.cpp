@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/terminal/key_decoder.h"
 #include "console/terminal/param_string.h"
 #include "console/terminal/terminal_probe.h"
 
@@ -89,52 +90,58 @@ bool builtinFlag(const char* capName) {
   return std::strcmp(capName, "am") == 0 || std::strcmp(capName, "xenl") == 0;
 }
 
+// The string capabilities read as they are, by their terminfo names. Parameterised ones keep
+// their padding until they are expanded.
+struct StringCap {
+  const char* name;
+  std::string TerminalCaps::*member;
+  bool parameterised;
+};
+constexpr StringCap kStringCaps[] = {
+    {"clear", &TerminalCaps::clear, false},    {"home", &TerminalCaps::home, false},
+    {"cr", &TerminalCaps::cr, false},          {"cuu1", &TerminalCaps::cuu1, false},
+    {"cud1", &TerminalCaps::cud1, false},      {"cuf1", &TerminalCaps::cuf1, false},
+    {"cub1", &TerminalCaps::cub1, false},      {"civis", &TerminalCaps::civis, false},
+    {"cnorm", &TerminalCaps::cnorm, false},    {"sgr0", &TerminalCaps::sgr0, false},
+    {"bold", &TerminalCaps::bold, false},      {"rev", &TerminalCaps::rev, false},
+    {"smso", &TerminalCaps::smso, false},      {"rmso", &TerminalCaps::rmso, false},
+    {"op", &TerminalCaps::op, false},          {"smacs", &TerminalCaps::smacs, false},
+    {"rmacs", &TerminalCaps::rmacs, false},    {"enacs", &TerminalCaps::enacs, false},
+    {"acsc", &TerminalCaps::acsc, false},      {"bel", &TerminalCaps::bel, false},
+    {"flash", &TerminalCaps::flash, false},    {"smkx", &TerminalCaps::keypadOn, false},
+    {"rmkx", &TerminalCaps::keypadOff, false}, {"BE", &TerminalCaps::pasteOn, false},
+    {"BD", &TerminalCaps::pasteOff, false},    {"cup", &TerminalCaps::cup, true},
+    {"cuu", &TerminalCaps::cuu, true},         {"cud", &TerminalCaps::cud, true},
+    {"cuf", &TerminalCaps::cuf, true},         {"cub", &TerminalCaps::cub, true},
+    {"hpa", &TerminalCaps::hpa, true},         {"vpa", &TerminalCaps::vpa, true},
+    {"ech", &TerminalCaps::ech, true},         {"setaf", &TerminalCaps::setaf, true},
+    {"setab", &TerminalCaps::setab, true},     {"setf", &TerminalCaps::setf, true},
+    {"setb", &TerminalCaps::setb, true},
+};
+
+struct FlagCap {
+  const char* name;
+  bool TerminalCaps::*member;
+};
+constexpr FlagCap kFlagCaps[] = {
+    {"am", &TerminalCaps::autoWrap},
+    {"xenl", &TerminalCaps::lateWrap},
+    {"bce", &TerminalCaps::bce},
+};
+
+constexpr CapSource kBuiltinSource = {builtinString, builtinNumber, builtinFlag};
+
 TerminalCaps capsFrom(const CapSource& src, std::string_view term) {
   auto plain = [&](const char* capName) { return withoutPadding(src.string(capName)); };
-  auto raw = [&](const char* capName) {
-    const char* s = src.string(capName);
-    return s ? std::string(s) : std::string();
-  };
   TerminalCaps c;
-  c.cup = raw("cup");
-  c.clear = plain("clear");
-  c.home = plain("home");
-  c.cr = plain("cr");
-  c.cuu1 = plain("cuu1");
-  c.cud1 = plain("cud1");
-  c.cuf1 = plain("cuf1");
-  c.cub1 = plain("cub1");
-  c.civis = plain("civis");
-  c.cnorm = plain("cnorm");
-  c.sgr0 = plain("sgr0");
-  c.bold = plain("bold");
-  c.rev = plain("rev");
-  c.smso = plain("smso");
-  c.rmso = plain("rmso");
-  c.op = plain("op");
-  c.smacs = plain("smacs");
-  c.rmacs = plain("rmacs");
-  c.enacs = plain("enacs");
-  c.acsc = plain("acsc");
-  c.bel = plain("bel");
-  c.flash = plain("flash");
-  c.cuu = raw("cuu");
-  c.cud = raw("cud");
-  c.cuf = raw("cuf");
-  c.cub = raw("cub");
-  c.hpa = raw("hpa");
-  c.vpa = raw("vpa");
-  c.ech = raw("ech");
-  c.setaf = raw("setaf");
-  c.setab = raw("setab");
-  c.setf = raw("setf");
-  c.setb = raw("setb");
+  for (const StringCap& cap : kStringCaps) {
+    const char* s = src.string(cap.name);
+    c.*cap.member = cap.parameterised ? std::string(s ? s : "") : withoutPadding(s);
+  }
+  for (const FlagCap& cap : kFlagCaps) c.*cap.member = src.flag(cap.name);
   int colours = src.number("colors");
   bool canColour = !c.setaf.empty() || !c.setf.empty();
   c.colors = (colours >= 8 && canColour) ? colours : 0;
-  c.autoWrap = src.flag("am");
-  c.lateWrap = src.flag("xenl");
-  c.bce = src.flag("bce");
   c.entryLines = std::max(src.number("lines"), 0);
   c.entryCols = std::max(src.number("cols"), 0);
   if (c.clear.empty()) {
@@ -144,10 +151,6 @@ TerminalCaps capsFrom(const CapSource& src, std::string_view term) {
     if (!ed.empty()) c.clear = home + ed;
   }
   c.keys = terminfoKeySequences(src.string);
-  c.keypadOn = plain("smkx");
-  c.keypadOff = plain("rmkx");
-  c.pasteOn = plain("BE");
-  c.pasteOff = plain("BD");
   if (c.pasteOn.empty() || c.pasteOff.empty()) {
     // Entries such as screen's lack the extended names though the terminal has the mode. An
     // ECMA-48 terminal ignores a private mode it does not know, so asking costs nothing; other
@@ -242,15 +245,9 @@ std::string expandCap(const std::string& cap, int p1, int p2) {
   return ParamString(cap).expand(p1, p2);
 }
 
-TerminalCaps builtinTerminalCaps() {
-  TerminalCaps c = capsFrom({builtinString, builtinNumber, builtinFlag}, {});
-  c.builtin = true;
-  return c;
-}
-
 bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot) {
   if (term == nullptr || *term == '\0') {
-    caps = builtinTerminalCaps();
+    caps = capsFrom(kBuiltinSource, {});
     return true;
   }
   int status = 0;
@@ -259,7 +256,7 @@ bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot)
   use_env(FALSE);
   if (setupterm(term, 2, &status) != OK) {
     // Not in the database (status 0) or no database at all (-1): the built-in capabilities.
-    caps = builtinTerminalCaps();
+    caps = capsFrom(kBuiltinSource, {});
     caps.mayProbe = probeIsHarmless(term, caps.cup, {}, {});
     return true;
   }

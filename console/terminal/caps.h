@@ -7,13 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/terminal/key_decoder.h"
+#include "console/terminal/key_sequence.h"
 
 namespace console {
 
 struct TerminalCaps {
-  bool builtin = false;  // $TERM was unknown; these are the built-in ANSI capabilities
-
   // Plain strings, padding removed; empty when the terminal lacks the capability.
   std::string clear, home, cr, cuu1, cud1, cuf1, cub1;
   std::string civis, cnorm, sgr0, bold, rev, smso, rmso, op;
@@ -39,17 +37,19 @@ struct TerminalCaps {
   // without the mode ignores.
   std::string pasteOn, pasteOff;
   PasteMarkers pasteMarkers;
+  // The terminal's own keyboard modes the program runs with, keypad transmit and bracketed
+  // paste: the bytes that turn them on, and those that turn them off again on every way out.
+  std::string keyboardModesOn() const { return keypadOn + pasteOn; }
+  std::string keyboardModesOff() const { return keypadOff + pasteOff; }
 
   // The terminal may be asked what it can do beyond this entry (terminal_probe.h).
   bool mayProbe = false;
 };
 
-// The built-in capabilities of an ANSI/xterm-like terminal with 16 colours.
-TerminalCaps builtinTerminalCaps();
-
-// Fills `caps` for terminal type `term` (null or empty: unknown). Returns false, with a short
-// reason in `whyNot`, when the terminal cannot serve a full-screen program (it cannot address the
-// cursor, as TERM=dumb). Writes nothing to the terminal.
+// Fills `caps` for terminal type `term` (null or empty: unknown); a type terminfo does not know
+// gets the built-in capabilities of an ANSI/xterm-like terminal with 16 colours. Returns false,
+// with a short reason in `whyNot`, when the terminal cannot serve a full-screen program (it cannot
+// address the cursor, as TERM=dumb). Writes nothing to the terminal.
 bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot);
 
 // The sequences terminfo names for this $TERM's keys. `lookup` returns a capability's string, or

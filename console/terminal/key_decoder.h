@@ -10,20 +10,9 @@
 #include <vector>
 
 #include "console/keys.h"
+#include "console/terminal/key_sequence.h"
 
 namespace console {
-
-// One byte sequence a terminal sends for a key, e.g. from terminfo's kcub1.
-struct KeySequence {
-  std::string bytes;
-  KeyString key;
-};
-
-// What a terminal in bracketed-paste mode sends around pasted text.
-struct PasteMarkers {
-  std::string start = "\033[200~";
-  std::string end = "\033[201~";
-};
 
 // What a terminal says in answer to the program's queries (terminal_probe.h). Never a key.
 struct TerminalAnswer {

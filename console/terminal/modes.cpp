@@ -1,9 +1,7 @@
 #include "console/terminal/modes.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstring>
 
 namespace console {
 
@@ -22,40 +20,17 @@ termios rawModes(const termios& cooked) {
   return raw;
 }
 
-bool readModes(int fd, termios& modes) {
-  return tcgetattr(fd, &modes) == 0;
+bool readModes(int fd, termios& modes, std::string& whyNot) {
+  if (tcgetattr(fd, &modes) == 0) return true;
+  whyNot = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+  return false;
 }
 
-void applyModes(int fd, const termios& modes) {
-  while (tcsetattr(fd, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+bool applyModes(int fd, const termios& modes) {
+  for (;;) {
+    if (tcsetattr(fd, TCSADRAIN, &modes) == 0) return true;
+    if (errno != EINTR) return false;
   }
-}
-
-void writeAll(int fd, std::string_view bytes, bool wait) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n > 0) {
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN && wait) {
-      pollfd out{fd, POLLOUT, 0};
-      poll(&out, 1, -1);
-    } else {
-      return;
-    }
-  }
-}
-
-std::string keyboardModesOn(const TerminalCaps& caps) {
-  return caps.keypadOn + caps.pasteOn;
-}
-
-std::string keyboardModesOff(const TerminalCaps& caps) {
-  return caps.keypadOff + caps.pasteOff;
 }
 
 }  // namespace console

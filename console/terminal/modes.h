@@ -6,9 +6,6 @@
 #include <termios.h>
 
 #include <string>
-#include <string_view>
-
-#include "console/terminal/caps.h"
 
 namespace console {
 
@@ -16,18 +13,10 @@ namespace console {
 // stay as they are.
 termios rawModes(const termios& cooked);
 
-// The modes of terminal `fd`; false when it has none.
-bool readModes(int fd, termios& modes);
-// Sets the modes of terminal `fd` once the output written so far has gone out.
-void applyModes(int fd, const termios& modes);
-
-// Writes all of `bytes` to `fd`, going on after an interruption. With `wait`, a terminal that
-// takes no more for now is waited for; without, the rest is dropped. Async-signal-safe.
-void writeAll(int fd, std::string_view bytes, bool wait);
-
-// The terminal's own keyboard modes the program runs with, keypad transmit and bracketed paste:
-// the bytes that turn them on, and those that turn them off again on every way out.
-std::string keyboardModesOn(const TerminalCaps& caps);
-std::string keyboardModesOff(const TerminalCaps& caps);
+// The modes of terminal `fd`. On failure returns false with a one-line reason.
+bool readModes(int fd, termios& modes, std::string& whyNot);
+// Sets the modes of terminal `fd` once the output written so far has gone out; false when the
+// terminal refused them.
+bool applyModes(int fd, const termios& modes);
 
 }  // namespace console

@@ -102,10 +102,7 @@ void TerminalRenderer::render(const Screen& screen, int rows, int cols, std::str
   cols_ = cols;
   pen_.startOutput();
   out.reserve(out.size() + 4096);  // a full paint of the form, without growing on the way
-  if (rows < 1 || cols < 1 || (!fits(rows, cols) && !clipped_)) {
-    showNotice(rows, cols, out);
-    return;
-  }
+  if (rows < 1 || cols < 1) return;
   if (!st_.painted || st_.notice || st_.winRows != rows || st_.winCols != cols) {
     clearAll(st_, out, &screen);
     paint(screen, st_, out);
@@ -185,34 +182,17 @@ void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* scree
   }
 }
 
-void TerminalRenderer::showNotice(int rows, int cols, std::string& out) {
+void TerminalRenderer::renderNotice(const WindowNotice& notice, int rows, int cols,
+                                    std::string& out) {
+  rows_ = rows;
+  cols_ = cols;
+  pen_.startOutput();
   if (st_.notice && st_.winRows == rows && st_.winCols == cols) return;
   clearAll(st_, out, nullptr);
-  // Whole, then split at its sentences, then shortened; a tiny window gets what fits.
-  constexpr std::string_view kLayouts[][2] = {
-      {kSmallWindowNotice, {}},
-      {"Window too small: 80x23 needed.", "Esc saves and ends."},
-      {"80x23 needed. Esc saves and ends.", {}},
-      {"80x23 needed.", "Esc saves and ends."},
-  };
-  auto fitsIn = [&](const std::string_view(&lines)[2]) {
-    int n = lines[1].empty() ? 1 : 2;
-    return n <= rows && static_cast<int>(std::max(lines[0].size(), lines[1].size())) <= cols;
-  };
-  const std::string_view(*layout)[2] = rows >= 2 ? &kLayouts[3] : &kLayouts[2];
-  for (const auto& candidate : kLayouts) {
-    if (fitsIn(candidate)) {
-      layout = &candidate;
-      break;
-    }
-  }
-  int lines = ((*layout)[1].empty() || rows < 2) ? 1 : 2;
-  int top = (rows - lines) / 2 + 1;
-  for (int i = 0; i < lines && rows >= 1 && cols >= 1; ++i) {
-    std::string_view text = (*layout)[i].substr(0, static_cast<std::size_t>(cols));
-    int column = (cols - static_cast<int>(text.size())) / 2 + 1;
-    out += expandCap(caps_.cup, top + i - 1, column - 1);
-    out += text;
+  for (int i = 0; i < notice.count; ++i) {
+    const NoticeLine& line = notice.lines[static_cast<std::size_t>(i)];
+    out += expandCap(caps_.cup, line.row - 1, line.col - 1);
+    out += line.text;
   }
   if (st_.cursorShown != 0 && !caps_.civis.empty()) out += caps_.civis;
   st_.cursorShown = 0;

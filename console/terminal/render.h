@@ -15,38 +15,28 @@
 #include "console/terminal/cursor_motion.h"
 #include "console/terminal/glyphs.h"
 #include "console/terminal/pen.h"
+#include "console/terminal/window.h"
 
 namespace console {
 
 class TerminalRenderer {
  public:
-  // Shown instead of the form while the window cannot hold it. The first line that fits the
-  // window is used; narrow windows split the text at its sentence.
-  static constexpr std::string_view kSmallWindowNotice =
-      "Window too small: 80x23 needed. Esc saves and ends.";
-
-  // Whether a `rows` x `cols` window holds the form: 80 columns and 23 rows at least. With 24
-  // rows the bottom rule (screen row 24) is left out and the footer shows on the bottom row; with
-  // 23 (24 less a multiplexer's status line) rows 1 to 23, every field, show without either.
-  static bool fits(int rows, int cols) {
-    return rows >= Screen::kRows - 2 && cols >= Screen::kCols;
-  }
-
   TerminalRenderer(TerminalCaps caps, bool utf8);
 
-  // Appends the bytes that make a `rows` x `cols` terminal show `screen`. The first render (and
-  // the first after invalidate or a new size) clears the terminal; later ones send only the
+  // Appends the bytes that make a `rows` x `cols` terminal show `screen`, as far as the window
+  // holds it (window.h decides whether it shows). The first render (and the first after
+  // invalidate, a new size or a notice) clears the terminal; later ones send only the
   // differences.
   void render(const Screen& screen, int rows, int cols, std::string& out);
+  // Appends the bytes that make a `rows` x `cols` terminal show `notice` alone, the cursor
+  // hidden; nothing when it shows already.
+  void renderNotice(const WindowNotice& notice, int rows, int cols, std::string& out);
   // What the terminal shows is no longer known (start, resize, resume): the next render clears
   // it and paints in full.
   void invalidate();
   // The terminal's cursor may have moved without the renderer (a query was written): the next
   // render places it by an absolute move.
   void forgetCursor() { st_.row = st_.col = 0; }
-  // True: a window too small for the form shows as much of the screen as it holds, from the top
-  // left, instead of the notice (the program is ending and its last screen is to stay).
-  void showClipped(bool clipped) { clipped_ = clipped; }
   // The bytes that give the terminal its usual look back: attributes reset, cursor shown. They
   // move nothing, so the terminal keeps what was last shown with the cursor where it stood.
   std::string restoreSequence() const;
@@ -99,7 +89,6 @@ class TerminalRenderer {
   // Clears the window; with `screen`, its shown cells are left blank in the colours most of its
   // blanks have, where the terminal can fill them at a small cost.
   void clearAll(State& st, std::string& out, const Screen* screen);
-  void showNotice(int rows, int cols, std::string& out);
   void emitCell(State& st, int row, int column, const Cell& cell, std::string& out);
   int rewriteCost(const State& st, const Screen& screen, int row, int shownRow, int from, int to,
                   int limit) const;
@@ -130,7 +119,6 @@ class TerminalRenderer {
   std::array<std::array<Look, 256>, 2> looks_{};
   State st_;
   int rows_ = Screen::kRows, cols_ = Screen::kCols;
-  bool clipped_ = false;
 };
 
 }  // namespace console

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "console/terminal/signal_hold.h"
 #include "console/terminal/undo.h"
 
 namespace console {
@@ -17,10 +19,7 @@ volatile sig_atomic_t resizedFlag = 0;
 volatile sig_atomic_t resumedFlag = 0;
 bool installed = false;
 
-constexpr int kEnding[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM, SIGUSR1,
-                           SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 constexpr int kCrash[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
-constexpr int kRecorded[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 struct sigaction previous[NSIG];
 bool ours[NSIG];
@@ -54,13 +53,23 @@ void raiseAs(int sig, const struct sigaction& how, struct sigaction* was = nullp
   raise(sig);
 }
 
+bool isCrash(int sig) {
+  for (int s : kCrash) {
+    if (s == sig) return true;
+  }
+  return false;
+}
+
 void onEnding(int sig) {
+  // A crash cannot wait: it writes even into a frame.
+  if (!isCrash(sig) && deferTerminalSignal(sig)) return;
   undoTerminalSteps(UndoWay::kSignal);
   // The disposition from before: the default, or a sanitizer's reporter.
   raiseAs(sig, previous[sig]);
 }
 
 void onStop(int sig) {
+  if (deferTerminalSignal(sig)) return;
   int savedErrno = errno;
   undoTerminalSteps(UndoWay::kSuspend);
   struct sigaction mine;
@@ -87,7 +96,7 @@ void install(int sig, void (*handler)(int)) {
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   // The handlers that give the terminal back must not interleave.
-  for (int s : kEnding) sigaddset(&sa.sa_mask, s);
+  for (int s : kEndingSignals) sigaddset(&sa.sa_mask, s);
   sigaddset(&sa.sa_mask, SIGTSTP);
   sa.sa_flags = SA_RESTART;
   if (sigaction(sig, &sa, &previous[sig]) == 0) ours[sig] = true;
@@ -113,17 +122,27 @@ void stopTerminalSignals() {
 
 }  // namespace
 
-void startTerminalSignals() {
+bool startTerminalSignals(std::string& whyNot) {
   resizedFlag = 0;
   resumedFlag = 0;
-  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
-  for (int s : kEnding) install(s, onEnding);
+  // Without it a resize or a resume would wait for the next key to be seen.
+  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    wakePipe[0] = wakePipe[1] = -1;
+    whyNot = std::string("cannot make a pipe for the terminal's signals: ") + std::strerror(errno);
+    return false;
+  }
+  installed = true;
+  if (!addKeptStep(stopTerminalSignals, whyNot)) {
+    stopTerminalSignals();
+    return false;
+  }
+  // Installed once their removal is in the list, so that every way out removes them.
+  for (int s : kEndingSignals) install(s, onEnding);
   for (int s : kCrash) install(s, onEnding);
   install(SIGTSTP, onStop);
   install(SIGCONT, onRecorded);
   install(SIGWINCH, onRecorded);
-  installed = true;
-  addKeptStep(stopTerminalSignals);
+  return true;
 }
 
 void endByHangUp() {
@@ -153,18 +172,6 @@ TerminalEvents takeTerminalEvents() {
     }
   }
   return e;
-}
-
-TerminalSignalHold::TerminalSignalHold() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : kEnding) sigaddset(&set, s);
-  for (int s : kRecorded) sigaddset(&set, s);
-  sigprocmask(SIG_BLOCK, &set, &old_);
-}
-
-TerminalSignalHold::~TerminalSignalHold() {
-  sigprocmask(SIG_SETMASK, &old_, nullptr);
 }
 
 }  // namespace console

@@ -4,13 +4,14 @@
 // ends the process by the same signal. SIGTSTP gives it back and stops; SIGCONT and SIGWINCH are
 // only recorded, for the backend to take the terminal back and repaint.
 
-#include <signal.h>
+#include <string>
 
 namespace console {
 
 // Installs the handlers and adds their removal to the undo steps, to be the last step undone.
-// Signals ignored at start stay ignored.
-void startTerminalSignals();
+// Signals ignored at start stay ignored. On failure returns false with a one-line reason;
+// nothing was installed.
+bool startTerminalSignals(std::string& whyNot);
 
 // Ends the process as the terminal's hang-up ends a program, also where SIGHUP is ignored (under
 // nohup), so that the parent sees why. For after the terminal has been given back.
@@ -25,17 +26,5 @@ struct TerminalEvents {
 };
 // The events recorded since the last call.
 TerminalEvents takeTerminalEvents();
-
-// While one lives, the handled asynchronous signals wait, so that a frame goes out whole.
-class TerminalSignalHold {
- public:
-  TerminalSignalHold();
-  ~TerminalSignalHold();
-  TerminalSignalHold(const TerminalSignalHold&) = delete;
-  TerminalSignalHold& operator=(const TerminalSignalHold&) = delete;
-
- private:
-  sigset_t old_;
-};
 
 }  // namespace console

@@ -2,11 +2,12 @@
 
 #include <signal.h>
 
-#include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "console/terminal/modes.h"
-#include "console/terminal/signals.h"
+#include "console/terminal/signal_hold.h"
+#include "console/terminal/write_all.h"
 
 namespace console {
 
@@ -16,9 +17,12 @@ struct Bytes {
   char data[kMaxStepBytes] = {};
   std::size_t size = 0;
 
-  void set(std::string_view s) {
-    size = std::min(s.size(), sizeof data);
+  // False when `s` is longer than the room.
+  bool set(std::string_view s) {
+    if (s.size() > sizeof data) return false;
+    size = s.size();
     s.copy(data, size);
+    return true;
   }
   std::string_view view() const { return {data, size}; }
 };
@@ -33,18 +37,9 @@ struct Step {
 };
 
 // Room for every mode the terminal backend turns on.
-Step steps[8];
+Step steps[kMaxSteps];
 // Steps [0, count) are on. A handler reads it, so it changes only once a step is complete.
 volatile sig_atomic_t count = 0;
-
-void writeBytes(const Step& s, bool inHandler) {
-  if (inHandler) {
-    writeAll(s.fd, s.bytesOff.view(), false);
-    return;
-  }
-  TerminalSignalHold hold;  // a signal's undo must not land inside a sequence
-  writeAll(s.fd, s.bytesOff.view(), true);
-}
 
 void undo(const Step& s, UndoWay way, bool terminalGone) {
   const bool inHandler = way != UndoWay::kStop;
@@ -57,7 +52,8 @@ void undo(const Step& s, UndoWay way, bool terminalGone) {
       }
       break;
     case Step::Kind::kBytes:
-      if (!terminalGone) writeBytes(s, inHandler);
+      // Only from a handler: the stop writes the bytes of all steps at once.
+      if (!terminalGone) writeAll(s.fd, s.bytesOff.view(), false);
       break;
     case Step::Kind::kKept:
       if (way != UndoWay::kSuspend) s.off();
@@ -82,44 +78,55 @@ void redo(const Step& s) {
 }
 
 // Adds `s`, then turns it on, so that no mode is on that a handler would not undo.
-void add(const Step& s) {
+bool add(const Step& s, std::string& whyNot) {
   {
     TerminalSignalHold hold;  // a handler sees the step whole or not at all
-    if (count >= static_cast<sig_atomic_t>(std::size(steps))) return;
+    if (count >= static_cast<sig_atomic_t>(std::size(steps))) {
+      whyNot = "more terminal modes than can be given back (" + std::to_string(kMaxSteps) + ")";
+      return false;
+    }
     steps[count] = s;
     count = count + 1;
   }
   redo(s);
+  return true;
 }
 
 }  // namespace
 
-void addLineModesStep(int fd, const termios& on, const termios& off) {
+bool addLineModesStep(int fd, const termios& on, const termios& off, std::string& whyNot) {
   Step s;
   s.kind = Step::Kind::kLineModes;
   s.fd = fd;
   s.modesOn = on;
   s.modesOff = off;
-  add(s);
+  return add(s, whyNot);
 }
 
-void addBytesStep(int fd, std::string_view on, std::string_view off) {
+bool addBytesStep(int fd, std::string_view on, std::string_view off, std::string& whyNot) {
   Step s;
   s.kind = Step::Kind::kBytes;
   s.fd = fd;
-  s.bytesOn.set(on);
-  s.bytesOff.set(off);
-  add(s);
+  if (!s.bytesOn.set(on) || !s.bytesOff.set(off)) {
+    whyNot = "the terminal's mode strings are too long to give back (over " +
+             std::to_string(kMaxStepBytes) + " bytes)";
+    return false;
+  }
+  return add(s, whyNot);
 }
 
-void addKeptStep(void (*off)()) {
+bool addKeptStep(void (*off)(), std::string& whyNot) {
   Step s;
   s.kind = Step::Kind::kKept;
   s.off = off;
-  add(s);
+  return add(s, whyNot);
 }
 
 void undoTerminalSteps(UndoWay way, bool terminalGone) {
+  if (way == UndoWay::kStop) {
+    giveTerminalBack(-1, {}, terminalGone);
+    return;
+  }
   if (way == UndoWay::kSuspend) {
     for (sig_atomic_t i = count; i > 0; --i) undo(steps[i - 1], way, terminalGone);
     return;
@@ -130,6 +137,37 @@ void undoTerminalSteps(UndoWay way, bool terminalGone) {
     count = count - 1;
     undo(steps[count], way, terminalGone);
   }
+}
+
+void giveTerminalBack(int fd, std::string_view lastOutput, bool terminalGone) {
+  std::string out(lastOutput);
+  int outFd = fd;
+  // Held from the first step that leaves the list until its bytes are out: a signal meanwhile
+  // would undo only the steps still in the list.
+  std::optional<TerminalSignalHold> hold;
+  auto flush = [&] {
+    if (!terminalGone && outFd >= 0 && !out.empty()) {
+      if (!hold) hold.emplace();
+      writeAll(outFd, out, true);
+    }
+    out.clear();
+    hold.reset();
+  };
+  while (count > 0) {
+    const Step& s = steps[count - 1];
+    if (s.kind == Step::Kind::kBytes) {
+      if (s.fd != outFd) flush();
+      if (!hold) hold.emplace();
+      outFd = s.fd;
+      out += s.bytesOff.view();
+      count = count - 1;
+      continue;
+    }
+    flush();
+    count = count - 1;
+    undo(s, UndoWay::kStop, terminalGone);
+  }
+  flush();
 }
 
 void redoTerminalSteps() {

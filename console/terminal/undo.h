@@ -8,22 +8,26 @@
 #include <termios.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace console {
 
-// The bytes a step writes each way are cut at this length.
+// The list's room, made before the start so that no handler allocates: this many steps, each
+// writing at most this many bytes each way.
+inline constexpr std::size_t kMaxSteps = 8;
 inline constexpr std::size_t kMaxStepBytes = 128;
 
-// Each turns its mode on now and adds the way off to the list.
+// Each adds the way off to the list and turns its mode on. A step that the list has no room for
+// is refused, false with a one-line reason, and nothing is turned on.
 // Line modes of terminal `fd`: `on` now, `off` to give back.
-void addLineModesStep(int fd, const termios& on, const termios& off);
+bool addLineModesStep(int fd, const termios& on, const termios& off, std::string& whyNot);
 // Bytes written to `fd`: `on` now (may be empty: the mode comes on with later output), `off` to
 // turn it off again.
-void addBytesStep(int fd, std::string_view on, std::string_view off);
+bool addBytesStep(int fd, std::string_view on, std::string_view off, std::string& whyNot);
 // Something turned on already that only the end of the program turns off (the signal handlers):
 // a stop by signal keeps it. `off` must be async-signal-safe.
-void addKeptStep(void (*off)());
+bool addKeptStep(void (*off)(), std::string& whyNot);
 
 enum class UndoWay {
   // The program gives the terminal back: every step, the line modes once the output has gone
@@ -38,6 +42,9 @@ enum class UndoWay {
 // Undoes the steps, the last added first. `terminalGone`: the terminal takes no more output, so
 // bytes are not written.
 void undoTerminalSteps(UndoWay way, bool terminalGone = false);
+// The program's own way out (kStop) after its last output: `lastOutput` and the bytes of the
+// steps that write to `fd` go out in one write, with the signals held, before the line modes.
+void giveTerminalBack(int fd, std::string_view lastOutput, bool terminalGone);
 // Turns every step but the kept ones on again, in the order they were added.
 void redoTerminalSteps();
 

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "testkit/scratch_dir.h"
 #include "testkit/setup_terminal.h"
 
 using namespace testkit;
@@ -200,6 +205,37 @@ TEST_P(RefusesToStart, WithAOneLineMessageBeforeTouchingTheScreen) {
   const std::string& out = t.pty().output();
   EXPECT_EQ(out.find('\x1b'), std::string::npos) << t.report();
   ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << t.report();
+  EXPECT_EQ(t.modesChanged(), "");
+  EXPECT_TRUE(listDir(t.dir()).empty());
+}
+
+// A mode whose way off does not fit the list the handlers walk cannot be given back on every
+// way out: refused at the start, with the reason, before the screen is touched.
+TEST(Lifecycle, ATerminalWhoseModesCannotBeGivenBackIsRefusedWithTheReason) {
+  ScratchDir entries;
+  ASSERT_FALSE(entries.path().empty());
+  std::string keypadOff;
+  for (int i = 0; i < 30; ++i) keypadOff += "\\E[?1l";
+  {
+    std::ofstream source(entries.path() + "/long-keypad.src");
+    source << "setup-long-keypad|a terminal whose keypad string is too long,\n"
+           << "\trmkx=" << keypadOff << ",\n\tuse=xterm-256color,\n";
+  }
+  const std::string tic =
+      "tic -x -o '" + entries.path() + "' '" + entries.path() + "/long-keypad.src' 2>/dev/null";
+  if (std::system(tic.c_str()) != 0) GTEST_SKIP() << "tic cannot compile a terminfo entry";
+  SetupRunOptions o;
+  o.term = "setup-long-keypad";
+  o.env = {"TERMINFO=" + entries.path()};
+  SetupTerminal t(o);
+  ASSERT_TRUE(t.start());
+  auto status = t.waitExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 1) << status->describe();
+  const std::string& out = t.pty().output();
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << t.report();
+  EXPECT_NE(out.find("too long"), std::string::npos) << t.report();
   EXPECT_EQ(out.find('\n'), out.size() - 1) << t.report();
   EXPECT_EQ(t.modesChanged(), "");
   EXPECT_TRUE(listDir(t.dir()).empty());

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "console/key_forms.h"
+#include "console/terminal/key_decoder.h"
 
 using namespace console;
 
@@ -18,7 +19,6 @@ TEST(TerminalCaps, AnUnknownTerminalTypeFallsBackToTheBuiltInAnsiCapabilities) {
     TerminalCaps caps;
     std::string why;
     ASSERT_TRUE(loadTerminalCaps(term, caps, why)) << why;
-    EXPECT_TRUE(caps.builtin);
     EXPECT_EQ(expandCap(caps.cup, 2, 54), "\033[3;55H");
     EXPECT_EQ(caps.colors, 16);
     EXPECT_FALSE(caps.clear.empty());
@@ -52,7 +52,6 @@ TEST_P(KnownTerminals, ReadFromTerminfoWithoutPadding) {
   TerminalCaps caps;
   std::string why;
   ASSERT_TRUE(loadTerminalCaps(t.term, caps, why)) << why;
-  EXPECT_FALSE(caps.builtin);
   EXPECT_EQ(caps.colors, t.colors);
   EXPECT_EQ(!caps.acsc.empty() && !caps.smacs.empty(), t.hasAcs);
   EXPECT_FALSE(expandCap(caps.cup, 0, 0).empty());

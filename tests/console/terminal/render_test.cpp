@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/screen.h"
+#include "console/terminal/window.h"
 #include "testkit/screen_match.h"
 #include "testkit/vterm_screen.h"
 
@@ -29,6 +31,7 @@ TerminalCaps capsFor(const char* term) {
 // A renderer and the emulator it draws on.
 struct Rig {
   TerminalRenderer renderer;
+  TerminalWindow window;
   VtermScreen vt;
   std::string frame;
   bool clipped = false;  // a small window shows what it holds instead of the notice
@@ -37,14 +40,18 @@ struct Rig {
       : renderer(std::move(caps), utf8), vt(rows, cols) {}
   explicit Rig(const char* term, bool utf8 = true) : Rig(capsFor(term), utf8) {}
 
-  void clip(bool on) {
-    renderer.showClipped(on);
-    clipped = on;
-  }
+  void clip(bool on) { clipped = on; }
 
   const std::string& show(const Screen& s) {
     frame.clear();
-    renderer.render(s, vt.rows(), vt.cols(), frame);
+    window.setSize(vt.rows(), vt.cols());
+    // As the backend does once an Esc waits in a window too small, and when it waits for keys.
+    if (clipped) {
+      window.letEscThrough(std::deque<KeyString>{key::character(key::kEsc)});
+    } else {
+      window.awaitKeys();
+    }
+    renderIn(window, renderer, s, frame);
     vt.feed(frame);
     return frame;
   }
@@ -255,25 +262,28 @@ TEST(TerminalRender, ASmallWindowShowsANoticeAndTheScreenComesBackWhole) {
   TerminalCaps caps = capsFor("xterm-256color");
   TerminalRenderer renderer(caps, true);
   VtermScreen vt(20, 60);
+  TerminalWindow window;
+  window.setSize(20, 60);
   Screen s = formLike();
   std::string out;
-  renderer.render(s, 20, 60, out);
+  renderIn(window, renderer, s, out);
   vt.feed(out);
-  std::string notice(TerminalRenderer::kSmallWindowNotice);
+  std::string notice(TerminalWindow::kSmallWindowNotice);
   int col = (60 - static_cast<int>(notice.size())) / 2 + 1;
   EXPECT_EQ(vt.text(10, col, static_cast<int>(notice.size())), notice) << vt.dump();
   EXPECT_FALSE(vt.cursorVisible());
   // The program goes on meanwhile.
   s.write("42");
   out.clear();
-  renderer.render(s, 20, 60, out);
+  renderIn(window, renderer, s, out);
   EXPECT_TRUE(out.empty());
 
   vt.resize(25, 80);
   Rig back(caps, true);
   out.clear();
   renderer.invalidate();
-  renderer.render(s, 25, 80, out);
+  window.setSize(25, 80);
+  renderIn(window, renderer, s, out);
   back.vt.feed(std::string(25 * 80, 'X'));
   back.vt.feed(out);
   expectShows(back, s, true, Colours::kFull, "window large enough again");
@@ -300,8 +310,10 @@ TEST(TerminalRender, TheNoticeSaysWhatIsNeededAndHowToLeaveAsFarAsTheWindowHolds
     TerminalRenderer renderer(capsFor("xterm-256color"), true);
     VtermScreen vt(c.rows, c.cols);
     vt.feed(std::string(static_cast<std::size_t>(c.rows * c.cols), 'X'));
+    TerminalWindow window;
+    window.setSize(c.rows, c.cols);
     std::string out;
-    renderer.render(formLike(), c.rows, c.cols, out);
+    renderIn(window, renderer, formLike(), out);
     vt.feed(out);
     const int top = (c.rows - static_cast<int>(c.lines.size())) / 2 + 1;
     for (int r = 1; r <= c.rows; ++r) {

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace console;
 
@@ -38,14 +40,17 @@ class TerminalUndo : public testing::Test {
     return s;
   }
 
+ protected:
+  std::string why_;
+
  private:
   int fds_[2] = {-1, -1};
 };
 
 TEST_F(TerminalUndo, StepsComeOnAsAddedAndGoOffLastFirst) {
-  addKeptStep(undoKept);
-  addBytesStep(out(), "keypad on;", "keypad off;");
-  addBytesStep(out(), {}, "look back;");
+  ASSERT_TRUE(addKeptStep(undoKept, why_)) << why_;
+  ASSERT_TRUE(addBytesStep(out(), "keypad on;", "keypad off;", why_)) << why_;
+  ASSERT_TRUE(addBytesStep(out(), {}, "look back;", why_)) << why_;
   EXPECT_EQ(written(), "keypad on;");
 
   // A stop by signal keeps the kept step and the list; a resume turns the rest on again.
@@ -66,8 +71,8 @@ TEST_F(TerminalUndo, StepsComeOnAsAddedAndGoOffLastFirst) {
 }
 
 TEST_F(TerminalUndo, AnEndingSignalUndoesEverything) {
-  addKeptStep(undoKept);
-  addBytesStep(out(), "on;", "off;");
+  ASSERT_TRUE(addKeptStep(undoKept, why_)) << why_;
+  ASSERT_TRUE(addBytesStep(out(), "on;", "off;", why_)) << why_;
   written();
   undoTerminalSteps(UndoWay::kSignal);
   EXPECT_EQ(written(), "off;");
@@ -75,8 +80,8 @@ TEST_F(TerminalUndo, AnEndingSignalUndoesEverything) {
 }
 
 TEST_F(TerminalUndo, AGoneTerminalGetsNoBytesButTheRestIsUndone) {
-  addKeptStep(undoKept);
-  addBytesStep(out(), "on;", "off;");
+  ASSERT_TRUE(addKeptStep(undoKept, why_)) << why_;
+  ASSERT_TRUE(addBytesStep(out(), "on;", "off;", why_)) << why_;
   written();
   undoTerminalSteps(UndoWay::kStop, true);
   EXPECT_EQ(written(), "");
@@ -101,7 +106,7 @@ TEST_F(TerminalUndo, LineModesAreGivenBackOnEveryWayOut) {
   };
   ASSERT_TRUE(echoing());
   for (UndoWay way : {UndoWay::kSuspend, UndoWay::kSignal, UndoWay::kStop}) {
-    addLineModesStep(line, raw, cooked);
+    ASSERT_TRUE(addLineModesStep(line, raw, cooked, why_)) << why_;
     EXPECT_FALSE(echoing());
     undoTerminalSteps(way);
     EXPECT_TRUE(echoing()) << static_cast<int>(way);
@@ -113,6 +118,67 @@ TEST_F(TerminalUndo, LineModesAreGivenBackOnEveryWayOut) {
   }
   close(line);
   close(master);
+}
+
+// The list is made before the start, so its room is fixed: a step beyond it is refused with a
+// reason, and its mode is not turned on (it could not be turned off again).
+TEST_F(TerminalUndo, AStepTheListHasNoRoomForIsRefusedAndNotTurnedOn) {
+  const std::string tooLong(kMaxStepBytes + 1, 'x');
+  const std::string longest(kMaxStepBytes, 'y');
+  struct Case {
+    const char* what;
+    std::string on, off;
+  };
+  for (const Case& c : {Case{"on", tooLong, "off;"}, Case{"off", "on;", tooLong}}) {
+    std::string why;
+    EXPECT_FALSE(addBytesStep(out(), c.on, c.off, why)) << c.what;
+    EXPECT_NE(why.find(std::to_string(kMaxStepBytes)), std::string::npos) << why;
+    EXPECT_EQ(written(), "") << c.what;
+  }
+  ASSERT_TRUE(addBytesStep(out(), longest, longest, why_)) << why_;
+  EXPECT_EQ(written(), longest);
+  for (std::size_t i = 1; i < kMaxSteps; ++i) {
+    ASSERT_TRUE(addBytesStep(out(), "on;", "off;", why_)) << i << ": " << why_;
+  }
+  written();
+  std::string why;
+  EXPECT_FALSE(addBytesStep(out(), "ninth on;", "ninth off;", why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(addKeptStep(undoKept, why));
+  EXPECT_EQ(written(), "");
+  undoTerminalSteps(UndoWay::kStop);
+  std::string off;
+  for (std::size_t i = 1; i < kMaxSteps; ++i) off += "off;";
+  EXPECT_EQ(written(), off + longest) << "the refused steps have no way off to write";
+  EXPECT_EQ(keptUndone, 0);
+}
+
+// Given back in one write, the program's last output first: a signal or a slow line never shows
+// half a way out. Each write is one packet on a sequenced-packet socket.
+TEST_F(TerminalUndo, TheStopWritesTheLastOutputAndEveryStepsBytesAtOnce) {
+  int sock[2] = {-1, -1};
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK, 0, sock), 0);
+  ASSERT_TRUE(addKeptStep(undoKept, why_)) << why_;
+  ASSERT_TRUE(addBytesStep(sock[1], "keypad on;", "keypad off;", why_)) << why_;
+  ASSERT_TRUE(addBytesStep(sock[1], {}, "look back;", why_)) << why_;
+  auto packets = [&] {
+    std::vector<std::string> got;
+    char buf[512];
+    for (ssize_t n; (n = recv(sock[0], buf, sizeof buf, 0)) > 0;)
+      got.emplace_back(buf, static_cast<std::size_t>(n));
+    return got;
+  };
+  EXPECT_EQ(packets(), std::vector<std::string>{"keypad on;"});
+  giveTerminalBack(sock[1], "last frame;", false);
+  EXPECT_EQ(packets(), std::vector<std::string>{"last frame;look back;keypad off;"});
+  EXPECT_EQ(keptUndone, 1);
+  // Gone: nothing is written, the rest is still undone.
+  ASSERT_TRUE(addBytesStep(sock[1], "on;", "off;", why_)) << why_;
+  packets();
+  giveTerminalBack(sock[1], "last frame;", true);
+  EXPECT_TRUE(packets().empty());
+  close(sock[0]);
+  close(sock[1]);
 }
 
 }  // namespace
