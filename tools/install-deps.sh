@@ -9,11 +9,12 @@ set -eu
 
 program="cmake make g++ libncurses-dev"
 # GoogleTest; libvterm with pkg-config to find it; the terminfo entries the tests use
-# (ncurses-base, ncurses-term); python3 and util-linux (setpriv, unshare) for the test scripts;
+# (ncurses-base, ncurses-term, kitty-terminfo); python3 and util-linux (setpriv, unshare) for the
+# test scripts;
 # groff, man and mandoc for the manual page; dpkg-dev, file and lintian for the package;
 # bash-completion for the completion's test and ansible-core for the Ansible example's.
-tests="$program libgtest-dev pkg-config libvterm-dev ncurses-base ncurses-term python3 util-linux
-  groff-base man-db mandoc dpkg-dev file lintian bash-completion ansible-core"
+tests="$program libgtest-dev pkg-config libvterm-dev ncurses-base ncurses-term kitty-terminfo
+  python3 util-linux groff-base man-db mandoc dpkg-dev file lintian bash-completion ansible-core"
 ci="$tests clang libclang-rt-14-dev"
 
 case "${1:-}" in
