@@ -51,6 +51,24 @@ void escSaves(SetupTerminal& t, const std::vector<std::string>& values) {
   EXPECT_EQ(s.cursorCol(), 1);
 }
 
+// Types 9 over field 1's first digit and R.DAT over field 11 (whose band is on row 23), each
+// confirmed, and ends back on field 1.
+void editFirstAndLastField(SetupTerminal& t) {
+  const VtermScreen& s = t.screen();
+  t.type("9");
+  t.press(
+      xterm::kEnter, [](const VtermScreen& v) { return v.cursorRow() == 5; }, "field 2");
+  t.press(
+      xterm::kUp, [](const VtermScreen& v) { return v.cursorRow() == 3; }, "field 1");
+  t.press(
+      xterm::kUp, [](const VtermScreen& v) { return v.cursorRow() == 23; }, "field 11");
+  EXPECT_EQ(pcColours(s.cell(23, 60)), (PcColours{0, 7})) << "field 11 is edited";
+  t.press(xterm::kDel);
+  t.type("r.dat");
+  t.press(
+      xterm::kEnter, [](const VtermScreen& v) { return v.cursorRow() == 3; }, "field 1");
+}
+
 }  // namespace
 
 TEST(WindowSize, At80x24TheFormLeavesOutTheBottomRuleAndShowsTheFooterOnTheLastRow) {
@@ -69,18 +87,7 @@ TEST(WindowSize, At80x24TheFormLeavesOutTheBottomRuleAndShowsTheFooterOnTheLastR
   EXPECT_EQ(s.text(24).find(kRule), std::string::npos) << "the bottom rule is left out";
 
   // An edit, confirmed, and the save, on the last field too (its band is on row 23).
-  t.type("9");
-  t.press(
-      xterm::kEnter, [](const VtermScreen& v) { return v.cursorRow() == 5; }, "field 2");
-  t.press(
-      xterm::kUp, [](const VtermScreen& v) { return v.cursorRow() == 3; }, "field 1");
-  t.press(
-      xterm::kUp, [](const VtermScreen& v) { return v.cursorRow() == 23; }, "field 11");
-  EXPECT_EQ(pcColours(s.cell(23, 60)), (PcColours{0, 7})) << "field 11 is edited";
-  t.press(xterm::kDel);
-  t.type("r.dat");
-  t.press(
-      xterm::kEnter, [](const VtermScreen& v) { return v.cursorRow() == 3; }, "field 1");
+  editFirstAndLastField(t);
   auto values = sampleValues();
   values[0] = "9551234";
   values[10] = "R.DAT";
@@ -107,18 +114,7 @@ TEST(WindowSize, At80x23TheFormShowsEveryFieldAndLeavesOutTheBottomRuleAndTheFoo
   EXPECT_EQ(shown.find("Quillorant"), std::string::npos) << shown;
 
   // An edit, confirmed, on the first field and on the last, whose band is the bottom row.
-  t.type("9");
-  t.press(
-      xterm::kEnter, [](const VtermScreen& v) { return v.cursorRow() == 5; }, "field 2");
-  t.press(
-      xterm::kUp, [](const VtermScreen& v) { return v.cursorRow() == 3; }, "field 1");
-  t.press(
-      xterm::kUp, [](const VtermScreen& v) { return v.cursorRow() == 23; }, "field 11");
-  EXPECT_EQ(pcColours(s.cell(23, 60)), (PcColours{0, 7})) << "field 11 is edited";
-  t.press(xterm::kDel);
-  t.type("r.dat");
-  t.press(
-      xterm::kEnter, [](const VtermScreen& v) { return v.cursorRow() == 3; }, "field 1");
+  editFirstAndLastField(t);
   EXPECT_EQ(s.text(23, 55, 25), "R.DAT" + std::string(20, ' '));
   EXPECT_EQ(t.bells(), 0);
   auto values = sampleValues();
