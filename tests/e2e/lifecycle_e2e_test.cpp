@@ -179,6 +179,25 @@ TEST(Lifecycle, WithoutATerminalItRefusesToStart) {
   }
 }
 
+namespace {
+
+// The program ended with status 1 and only stderr reached the terminal: one line of text, no
+// control sequence at all, the modes and the directory as they were.
+void expectRefusedBeforeTouchingTheScreen(SetupTerminal& t) {
+  ASSERT_TRUE(t.start());
+  auto status = t.waitExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 1) << status->describe();
+  const std::string& out = t.pty().output();
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << t.report();
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << t.report();
+  EXPECT_EQ(t.modesChanged(), "");
+  EXPECT_TRUE(listDir(t.dir()).empty());
+}
+
+}  // namespace
+
 struct Refusal {
   const char* name;
   const char* term;
@@ -197,17 +216,7 @@ TEST_P(RefusesToStart, WithAOneLineMessageBeforeTouchingTheScreen) {
   o.stdinNull = GetParam().stdinNull;
   o.stdoutNull = GetParam().stdoutNull;
   SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  auto status = t.waitExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->code, 1) << status->describe();
-  // Only stderr reaches the terminal: one line of text, no control sequence at all.
-  const std::string& out = t.pty().output();
-  EXPECT_EQ(out.find('\x1b'), std::string::npos) << t.report();
-  ASSERT_FALSE(out.empty());
-  EXPECT_EQ(out.find('\n'), out.size() - 1) << t.report();
-  EXPECT_EQ(t.modesChanged(), "");
-  EXPECT_TRUE(listDir(t.dir()).empty());
+  expectRefusedBeforeTouchingTheScreen(t);
 }
 
 // A mode whose way off does not fit the list the handlers walk cannot be given back on every
@@ -229,16 +238,8 @@ TEST(Lifecycle, ATerminalWhoseModesCannotBeGivenBackIsRefusedWithTheReason) {
   o.term = "setup-long-keypad";
   o.env = {"TERMINFO=" + entries.path()};
   SetupTerminal t(o);
-  ASSERT_TRUE(t.start());
-  auto status = t.waitExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->code, 1) << status->describe();
-  const std::string& out = t.pty().output();
-  EXPECT_EQ(out.find('\x1b'), std::string::npos) << t.report();
-  EXPECT_NE(out.find("too long"), std::string::npos) << t.report();
-  EXPECT_EQ(out.find('\n'), out.size() - 1) << t.report();
-  EXPECT_EQ(t.modesChanged(), "");
-  EXPECT_TRUE(listDir(t.dir()).empty());
+  expectRefusedBeforeTouchingTheScreen(t);
+  EXPECT_NE(t.pty().output().find("too long"), std::string::npos) << t.report();
 }
 
 INSTANTIATE_TEST_SUITE_P(
