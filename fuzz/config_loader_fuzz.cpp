@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "fuzz/scratch_dir.h"
-#include "setup/config_file.h"
-#include "setup/config_format.h"
+#include "setup/config/config_file.h"
+#include "setup/config/config_format.h"
 
 using setup::ConfigParser;
 using setup::ConfigRecord;

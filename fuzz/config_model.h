@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "setup/config_record.h"
+#include "setup/config/config_record.h"
 
 namespace model {
 

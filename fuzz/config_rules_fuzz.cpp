@@ -17,7 +17,7 @@
 
 #include "fuzz/config_model.h"
 #include "fuzz/scratch_dir.h"
-#include "setup/config_file.h"
+#include "setup/config/config_file.h"
 
 using namespace setup;
 

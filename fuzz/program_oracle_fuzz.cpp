@@ -35,8 +35,8 @@
 #include "fuzz/config_model.h"
 #include "fuzz/key_script.h"
 #include "fuzz/scratch_dir.h"
-#include "setup/config_record.h"
-#include "setup/program.h"
+#include "setup/config/config_record.h"
+#include "setup/form/program.h"
 #include "testkit/named_keys.h"
 #include "testkit/scripted_backend.h"
 

@@ -5,9 +5,9 @@
 #include "console/terminal/backend.h"
 #include "console/terminal/signals.h"
 #include "console/text_console.h"
-#include "setup/command_line.h"
-#include "setup/program.h"
-#include "setup/script_modes.h"
+#include "setup/script/command_line.h"
+#include "setup/form/program.h"
+#include "setup/script/script_modes.h"
 
 namespace {
 

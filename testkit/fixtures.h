@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "setup/config_record.h"
+#include "setup/config/config_record.h"
 
 namespace testkit {
 

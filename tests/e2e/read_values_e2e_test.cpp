@@ -10,7 +10,7 @@
 
 #include "console/cp437.h"
 #include "console/utf8.h"
-#include "setup/field_names.h"
+#include "setup/fields/field_names.h"
 #include "tests/e2e/script_run.h"
 
 using namespace testkit;

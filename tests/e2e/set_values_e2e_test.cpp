@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/field_names.h"
+#include "setup/fields/field_names.h"
 #include "tests/e2e/script_run.h"
 
 using namespace testkit;

@@ -1,0 +1,33 @@
+#include "setup/fields/field_names.h"
+
+namespace setup {
+
+std::optional<int> lineOfName(std::string_view name) {
+  for (int n = 1; n <= ConfigRecord::kLineCount; ++n)
+    if (kLineNames[n - 1] == name) return n;
+  return std::nullopt;
+}
+
+const FieldSpec* fieldOfLine(int line) {
+  for (const FieldSpec& f : kFields)
+    if (f.line == line) return &f;
+  return nullptr;
+}
+
+std::string lineNameList(int lastLine) {
+  std::string list;
+  for (int n = 1; n <= lastLine; ++n) {
+    if (n > 1) list += ", ";
+    list += kLineNames[n - 1];
+  }
+  return list;
+}
+
+std::string fieldTitle(const FieldSpec& field) {
+  std::string_view caption = field.label;
+  caption = caption.substr(0, caption.find_last_not_of('.') + 1);
+  const auto number = &field - kFields.data() + 1;
+  return "field " + std::to_string(number) + ", " + std::string(caption);
+}
+
+}  // namespace setup

@@ -1,0 +1,54 @@
+#pragma once
+// The form's eleven fields in visiting order: where each stands, which value it edits, and the
+// check its text must pass when the operator leaves it forward.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "setup/config/config_record.h"
+
+namespace setup {
+
+// What a field's text must satisfy before it is stored.
+enum class FieldCheck {
+  None,
+  AtLeast7,     // telephone number
+  PortNumber,   // "1" or "2"
+  ModemSpeed,   // "300", "1200" or "2400" after trimming blanks at both ends
+  AudioSwitch,  // "N", "Y" or "T"
+  YesNo,        // "N" or "Y"
+  AtLeast12,    // terminal identifier
+};
+
+struct FieldSpec {
+  std::string_view label;  // 35 characters: caption and dots
+  int row;
+  int width;
+  int line;  // the ConfigRecord line it edits
+  FieldCheck check;
+};
+
+inline constexpr int kFieldCount = 11;
+inline constexpr int kFieldColumn = 55;
+inline constexpr int kLabelColumn = 20;
+
+// Field n (1..11) is kFields[n - 1].
+extern const std::array<FieldSpec, kFieldCount> kFields;
+
+inline const FieldSpec& fieldSpec(int n) {
+  return kFields[n - 1];
+}
+inline std::string& fieldValue(ConfigRecord& record, int n) {
+  return record.line(fieldSpec(n).line);
+}
+
+// The value to store for `text` left forward in `field`, or nothing when the check rejects it.
+std::optional<std::string> acceptedValue(const FieldSpec& field, const std::string& text);
+
+// What a band of `width` cells shows of a stored value: its first `width` bytes, each put into
+// its cell as it stands.
+std::string_view bandText(std::string_view value, int width);
+
+}  // namespace setup

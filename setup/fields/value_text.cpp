@@ -1,0 +1,45 @@
+#include "setup/fields/value_text.h"
+
+#include <cstdint>
+
+#include "console/cp437.h"
+#include "console/utf8.h"
+
+namespace setup {
+
+std::string valueAsShown(std::string_view value) {
+  std::string text;
+  text.reserve(value.size());
+  for (char c : value)
+    console::appendUtf8(text, console::cp437ToUnicode(static_cast<std::uint8_t>(c)));
+  return text;
+}
+
+std::string valueAsJson(std::string_view value) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string json = "\"";
+  for (char c : value) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < 32 || code == 127) {
+      json += "\\u00";
+      json += kHex[code >> 4];
+      json += kHex[code & 0xF];
+    } else if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (code < 128) {
+      json += c;
+    } else {
+      console::appendUtf8(json, console::cp437ToUnicode(code));
+    }
+  }
+  return json + "\"";
+}
+
+std::string quotedValue(std::string_view value) {
+  constexpr std::size_t kLongest = 40;
+  if (value.size() <= kLongest) return valueAsJson(value);
+  return valueAsJson(value.substr(0, kLongest)) + "...";
+}
+
+}  // namespace setup

@@ -1,0 +1,103 @@
+#include "setup/script/config_check.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "setup/config/config_format.h"
+#include "setup/fields/text_rules.h"
+#include "setup/fields/field_names.h"
+#include "setup/fields/field_refusal.h"
+#include "setup/fields/value_text.h"
+
+namespace setup {
+
+namespace {
+
+std::string lineText(int line) {
+  return "line " + std::to_string(line);
+}
+
+std::string timesText(int count, const char* what) {
+  return count == 1 ? std::string("1 ") + what : std::to_string(count) + " " + what + "s";
+}
+
+// What the reading of the file itself would change: its line ends, NULs, a Ctrl-Z, its length.
+void fileFindings(const LoadReport& r, std::vector<std::string>& out) {
+  // Lines that end in LF only never end: everything is one value, the first.
+  const bool lfOnly = r.lfBytes > 0 && r.crLfEnds == 0 && r.crOnlyEnds == 0;
+  // An LF inside a line that does end in CR LF is kept and written back as it was.
+  if (lfOnly) out.push_back("the lines end in LF only; the form reads the whole file as field 1");
+  if (r.crOnlyEnds > 0) {
+    if (r.crLfEnds == 0 && r.lfBytes == 0) {
+      out.push_back("the lines end in CR only; the save writes CR LF");
+    } else {
+      out.push_back(lineText(r.firstCrOnlyLine) + " ends in CR only (" +
+                    timesText(r.crOnlyEnds, "line") + " in all); the save writes CR LF");
+    }
+  }
+  if (r.firstNulLine > 0) {
+    out.push_back(lineText(r.firstNulLine) + " holds a NUL byte; the form drops NUL bytes");
+  }
+  if (r.ctrlZLine > 0) {
+    out.push_back(r.textAfterEnd
+                      ? lineText(r.ctrlZLine) +
+                            ": a Ctrl-Z ends the data; the form ignores the text "
+                            "after it and the save drops it"
+                      : lineText(r.ctrlZLine) + ": a Ctrl-Z ends the data; the save drops it");
+  }
+  if (r.overlongLine > 0) {
+    out.push_back(lineText(r.overlongLine) + " is longer than " + std::to_string(kMaxConfigValue) +
+                  " bytes; the form leaves it and every later line empty");
+  }
+  if (lfOnly) return;  // the rest would only tell the same again
+  if (r.unendedLastLine && r.ctrlZLine == 0) {
+    out.push_back(lineText(r.lines) + " has no line end; the save adds CR LF");
+  }
+  if (r.lines == 0 && r.overlongLine == 0) {
+    out.push_back("the file holds no line; the save writes 13");
+  } else if (r.lines < ConfigRecord::kLineCount) {
+    out.push_back("the file has " + timesText(r.lines, "line") + "; the save writes 13");
+  } else if (r.textAfterEnd && r.ctrlZLine == 0) {
+    out.push_back("there is text after line 13; the save drops it");
+  }
+}
+
+// What Enter on each field would do: refuse its value, or store another one.
+void fieldFindings(const ConfigRecord& record, std::vector<std::string>& out) {
+  for (const FieldSpec& field : kFields) {
+    const std::string& stored = record.line(field.line);
+    const std::optional<std::string> value = valueOnEnter(field, stored);
+    const std::string title = fieldTitle(field) + ": ";
+    if (!value) {
+      out.push_back(title + refusalOf(field, withoutTrailingBlanks(stored)));
+    } else if (*value == withoutTrailingBlanks(stored) && *value != stored) {
+      out.push_back(title + quotedValue(stored) + " ends in blanks; the form removes them");
+    } else if (*value != stored) {
+      out.push_back(title + quotedValue(stored) + " has blanks around it; the form stores " +
+                    quotedValue(*value));
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> valueOnEnter(const FieldSpec& field, const std::string& stored) {
+  return acceptedValue(field, withoutTrailingBlanks(stored));
+}
+
+std::vector<std::string> configFindings(const ConfigRecord& record, const LoadReport& report) {
+  if (report.missing) return {std::string("cannot be read: ") + std::strerror(ENOENT)};
+  if (report.openError != 0)
+    return {std::string("cannot be read: ") + std::strerror(report.openError)};
+  if (report.notRegular) return {"is not a regular file; the form reads it as empty"};
+  if (report.readError != 0) {
+    return {std::string("cannot be read: ") + std::strerror(report.readError) + " (in " +
+            lineText(report.readErrorLine) + ")"};
+  }
+  std::vector<std::string> findings;
+  fileFindings(report, findings);
+  fieldFindings(record, findings);
+  return findings;
+}
+
+}  // namespace setup

@@ -1,0 +1,25 @@
+#pragma once
+// The check a script asks for: if an operator opened the form on this file and pressed Enter on
+// every field from 1 to 11, would every field pass its check, and would the save that follows
+// write the file back byte for byte? Each way it would not is one finding.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setup/config/config_load_report.h"
+#include "setup/config/config_record.h"
+#include "setup/fields/field_table.h"
+
+namespace setup {
+
+// The value the form stores when Enter is pressed on `field` holding `stored` untouched, or
+// nothing when its check refuses it.
+std::optional<std::string> valueOnEnter(const FieldSpec& field, const std::string& stored);
+
+// The findings for a file that loaded as `record`, the load having met `report`: one plain
+// sentence each, without the program's and the file's names; none for a file the form accepts
+// and writes back unchanged. A file that cannot be read gives that finding alone.
+std::vector<std::string> configFindings(const ConfigRecord& record, const LoadReport& report);
+
+}  // namespace setup

@@ -1,0 +1,116 @@
+#include "setup/script/script_modes.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "setup/script/config_check.h"
+#include "setup/config/config_file.h"
+#include "setup/config/config_lock.h"
+#include "setup/fields/field_names.h"
+#include "setup/script/typed_value.h"
+#include "setup/fields/value_text.h"
+
+namespace setup {
+
+namespace {
+
+void tell(const std::string& file, const std::string& what) {
+  std::fprintf(stderr, "setup: %s: %s\n", file.c_str(), what.c_str());
+}
+
+// A full disk or a closed pipe must not pass for an answer given.
+int answer(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fputs("setup: cannot write to standard output\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+// Loads `file` for reading a value: a missing file reads as empty, as in the form; one that
+// cannot be read is an error.
+bool loadForReading(const std::string& file, ConfigRecord& record) {
+  LoadReport report;
+  loadConfig(record, file, &report);
+  if (!report.cannotBeRead()) return true;
+  tell(file, configFindings(record, report).front());
+  return false;
+}
+
+}  // namespace
+
+int runCheck(const std::string& file) {
+  ConfigRecord record;
+  LoadReport report;
+  loadConfig(record, file, &report);
+  const std::vector<std::string> findings = configFindings(record, report);
+  for (const std::string& f : findings) tell(file, f);
+  return findings.empty() ? 0 : 1;
+}
+
+int runGet(const std::string& file, int line) {
+  ConfigRecord record;
+  if (!loadForReading(file, record)) return 1;
+  return answer(valueAsShown(record.line(line)) + "\n");
+}
+
+int runPrint(const std::string& file) {
+  ConfigRecord record;
+  if (!loadForReading(file, record)) return 1;
+  std::string json = "{\n";
+  for (int n = 1; n <= ConfigRecord::kLineCount; ++n) {
+    json += "  \"" + std::string(kLineNames[n - 1]) + "\": " + valueAsJson(record.line(n));
+    json += n < ConfigRecord::kLineCount ? ",\n" : "\n";
+  }
+  return answer(json + "}\n");
+}
+
+int runSet(const std::string& file, const std::vector<Assignment>& assignments) {
+  // Every value is judged before the file is touched: all of them land, or none.
+  std::vector<std::string> values;
+  bool refused = false;
+  for (const Assignment& a : assignments) {
+    const FieldSpec& field = *fieldOfLine(a.line);
+    TypedValue typed = typedValue(field, a.value);
+    if (!typed.accepted) {
+      tell(file, fieldTitle(field) + ": " + typed.why);
+      refused = true;
+    }
+    values.push_back(std::move(typed.value));
+  }
+  if (refused) return 1;
+
+  ConfigLock lock;
+  if (!lock.acquire(file)) {
+    tell(file, std::string("cannot be locked: ") + std::strerror(errno));
+    return 1;
+  }
+  ConfigRecord stored;
+  LoadReport report;
+  loadConfig(stored, file, &report);
+  // A file read only in part would lose its later lines to the save.
+  if (report.cannotBeRead()) {
+    tell(file, configFindings(stored, report).front() + "; nothing is changed");
+    return 1;
+  }
+  if (report.overlongLine > 0) {
+    tell(file, "line " + std::to_string(report.overlongLine) +
+                   " is too long to be read whole; nothing is changed");
+    return 1;
+  }
+  ConfigRecord changed = stored;
+  for (std::size_t i = 0; i < assignments.size(); ++i)
+    changed.line(assignments[i].line) = values[i];
+  if (changed == stored) return answer("unchanged\n");
+  errno = 0;
+  if (!saveConfig(changed, file)) {
+    const int err = errno;
+    tell(file, "cannot be saved" + (err != 0 ? ": " + std::string(std::strerror(err)) : "") +
+                   "; it is as it was");
+    return 1;
+  }
+  return answer("changed\n");
+}
+
+}  // namespace setup

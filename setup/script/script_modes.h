@@ -1,0 +1,22 @@
+#pragma once
+// The modes for scripts, which need no terminal: --check, --get, --print and --set. Each writes
+// its answer to standard output, its findings or refusals to standard error, one line each
+// beginning "setup: FILE: ", and gives back the exit status.
+
+#include <string>
+#include <vector>
+
+#include "setup/script/command_line.h"
+
+namespace setup {
+
+// 0: the form would accept every field and write the file back byte for byte; 1: findings.
+int runCheck(const std::string& file);
+// The value of line `line` as the form shows it, in UTF-8, and a newline.
+int runGet(const std::string& file, int line);
+// All thirteen values as one JSON object, in file order.
+int runPrint(const std::string& file);
+// Stores the values, all or none, under the lock; writes "changed" or "unchanged".
+int runSet(const std::string& file, const std::vector<Assignment>& assignments);
+
+}  // namespace setup
