@@ -179,6 +179,38 @@ TEST(Check, NoFindingExactlyWhenTheFormAcceptsEveryFieldAndWritesTheSameBytes) {
   EXPECT_GT(clean, 20);  // the random files reach both answers
 }
 
+// --set lets a file through only where the save of its values writes the file's own bytes and at
+// most adds to them (lines, the last line's end). It refuses every other file, and two more that
+// the save only adds to: lines in LF only, whose values are misread as one, and a lone CR ending
+// the data, a line end other than CR LF.
+TEST(Check, ASaveLosesNoByteOfAFileSetLetsThrough) {
+  std::mt19937 rng(20270102);
+  int letThrough = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string bytes =
+        i < static_cast<int>(std::size(kFileCases)) ? kFileCases[i].bytes : randomFile(rng);
+    LoadReport report;
+    const ConfigRecord record = parseConfigBytes(bytes, &report);
+    const std::vector<std::string> losses = lossesOfASave(report);
+    const bool onlyAdds = formatConfigBytes(record).starts_with(bytes);
+    bool aLineEnd = false;
+    for (const std::string& loss : losses) {
+      aLineEnd = aLineEnd || loss.find(" in LF only;") != std::string::npos ||
+                 loss.find(" in CR only") != std::string::npos;
+    }
+    if (losses.empty()) {
+      EXPECT_TRUE(onlyAdds) << "let through, but the save changes "
+                            << testing::PrintToString(bytes);
+    } else {
+      EXPECT_TRUE(!onlyAdds || aLineEnd)
+          << "refused, though the save only adds to " << testing::PrintToString(bytes)
+          << "\nlosses: " << testing::PrintToString(losses);
+    }
+    letThrough += losses.empty();
+  }
+  EXPECT_GT(letThrough, 100);  // the random files reach both answers
+}
+
 // A file the form saved passes the check, whatever it started from.
 TEST(Check, AFileTheFormSavedHasNoFinding) {
   std::mt19937 rng(7);
