@@ -106,18 +106,19 @@ int runSet(const std::string& file, const std::vector<Assignment>& assignments, 
   ConfigRecord changed = stored;
   for (std::size_t i = 0; i < assignments.size(); ++i)
     changed.line(assignments[i].line) = values[i];
+  // The answer, then with --print the values after the run; a dry run stops short of the save.
   const bool same = changed == stored;
-  if (!same && !how.dryRun) {
-    errno = 0;
-    if (!saveConfig(changed, file)) {
-      const int err = errno;
-      tell(file, "cannot be saved" + (err != 0 ? ": " + std::string(std::strerror(err)) : "") +
-                     "; it is as it was");
-      return 1;
-    }
+  const std::string said = (same ? "unchanged\n" : "changed\n") +
+                           (how.printAfter ? valuesAsJson(changed) : std::string());
+  if (same || how.dryRun) return answer(said);
+  errno = 0;
+  if (!saveConfig(changed, file)) {
+    const int err = errno;
+    tell(file, "cannot be saved" + (err != 0 ? ": " + std::string(std::strerror(err)) : "") +
+                   "; it is as it was");
+    return 1;
   }
-  const std::string said = same ? "unchanged\n" : "changed\n";
-  return answer(how.printAfter ? said + valuesAsJson(changed) : said);
+  return answer(said);
 }
 
 }  // namespace setup
