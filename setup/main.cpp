@@ -1,12 +1,18 @@
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "console/terminal/backend.h"
+#include "console/terminal/caps.h"
 #include "console/terminal/signals.h"
 #include "console/text_console.h"
-#include "setup/script/command_line.h"
 #include "setup/form/program.h"
+#include "setup/lines/line_mode.h"
+#include "setup/script/command_line.h"
 #include "setup/script/script_modes.h"
 
 namespace {
@@ -77,6 +83,31 @@ int runForm(const std::string& file) {
   return 0;
 }
 
+// A signal that ended the line mode ends the process as it would have, once its reason is told.
+int runLines(const std::string& file, bool chosenForTerminal) {
+  const setup::LineModeEnd end =
+      setup::runLineMode(setup::lineModeSettings(file, chosenForTerminal));
+  if (end.signal != 0) {
+    std::signal(end.signal, SIG_DFL);
+    std::raise(end.signal);
+  }
+  return end.status;
+}
+
+// The form wants a terminal that can place the cursor; one that cannot gets the line mode, a
+// pipe only on request, so that a script never waits on prompts it did not ask for.
+int runFormOrLines(const std::string& file) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs(
+        "setup: standard input and output must be a terminal\n"
+        "Try 'setup --lines' to answer one field per line.\n",
+        stderr);
+    return 1;
+  }
+  if (!console::entryPlacesCursor(std::getenv("TERM"))) return runLines(file, true);
+  return runForm(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,5 +135,5 @@ int main(int argc, char** argv) {
     case setup::Mode::Form:
       break;
   }
-  return runForm(line.file);
+  return runFormOrLines(line.file);
 }

@@ -245,25 +245,47 @@ std::string expandCap(const std::string& cap, int p1, int p2) {
   return ParamString(cap).expand(p1, p2);
 }
 
+namespace {
+
+// Loads terminfo's entry for `term` (not empty); false when the database has none (status 0) or
+// there is no database at all (-1). setupterm only reads the database here; fd 2 is where it
+// would look for a window size. Without the environment and the window, lines and cols stay the
+// entry's own.
+bool loadEntry(const char* term) {
+  int status = 0;
+  use_env(FALSE);
+  return setupterm(term, 2, &status) == OK;
+}
+
+// The entry loaded can place the cursor anywhere: it names cup and is no printing terminal (hc).
+bool loadedEntryPlacesCursor() {
+  return !withoutPadding(terminfoString("cup")).empty() && !terminfoFlag("hc");
+}
+
+}  // namespace
+
+bool entryPlacesCursor(const char* term) {
+  if (term == nullptr || *term == '\0' || !loadEntry(term)) return true;  // the built-in ANSI one
+  const bool places = loadedEntryPlacesCursor();
+  del_curterm(cur_term);
+  return places;
+}
+
 bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot) {
   if (term == nullptr || *term == '\0') {
     caps = capsFrom(kBuiltinSource, {});
     return true;
   }
-  int status = 0;
-  // setupterm only reads the database here; fd 2 is where it would look for a window size.
-  // Without the environment and the window, lines and cols stay the entry's own.
-  use_env(FALSE);
-  if (setupterm(term, 2, &status) != OK) {
-    // Not in the database (status 0) or no database at all (-1): the built-in capabilities.
+  if (!loadEntry(term)) {
+    // Not in the database: the built-in capabilities.
     caps = capsFrom(kBuiltinSource, {});
     caps.mayProbe = probeIsHarmless(term, caps.cup, {}, {});
     return true;
   }
   TerminalCaps c = capsFrom({terminfoString, terminfoNumber, terminfoFlag}, term);
-  bool hardCopy = terminfoFlag("hc");
+  const bool places = loadedEntryPlacesCursor();
   del_curterm(cur_term);
-  if (c.cup.empty() || hardCopy) {
+  if (!places) {
     whyNot = std::string("terminal type '") + term + "' cannot position the cursor";
     return false;
   }

@@ -1,0 +1,117 @@
+#include "setup/lines/line_mode.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "setup/config/config_file.h"
+#include "setup/lines/answer_line.h"
+#include "setup/lines/ending_signals.h"
+#include "setup/lines/line_dialogue.h"
+#include "setup/lines/line_output.h"
+#include "setup/lines/line_reader.h"
+#include "setup/lines/visible_text.h"
+
+namespace setup {
+
+namespace {
+
+constexpr int kIn = 0;
+constexpr int kOut = 1;
+
+void tell(const std::string& what) {
+  std::fprintf(stderr, "setup: %s\n", what.c_str());
+}
+
+// The open prompt line ended before the reason goes to standard error.
+LineModeEnd endWithout(LineOutput& out, const std::string& file, const char* why, int status,
+                       int signal = 0) {
+  out.write("\n");
+  tell(file + ": " + why + "; nothing written");
+  return {status, signal};
+}
+
+}  // namespace
+
+LineModeSettings lineModeSettings(std::string file, bool chosenForTerminal) {
+  LineModeSettings s;
+  s.file = std::move(file);
+  const char* term = std::getenv("TERM");
+  if (chosenForTerminal && term != nullptr) s.chosenFor = term;
+  s.echo = ::isatty(kIn) == 0;
+  s.bell = ::isatty(kOut) != 0 && (term == nullptr || std::strcmp(term, "dumb") != 0);
+  return s;
+}
+
+LineModeEnd runLineMode(const LineModeSettings& settings) {
+  const std::string& file = settings.file;
+  ConfigRecord loaded;
+  loadConfig(loaded, file);
+  EndingSignals signals;
+  std::string whyNot;
+  if (!signals.start(whyNot)) {
+    tell(whyNot);
+    return {1};
+  }
+  LineDialogue dialogue(file, loaded, settings.bell);
+  LineOutput out(kOut);
+  LineReader reader(kIn, signals.wakeFd());
+  std::string text;
+  if (!settings.chosenFor.empty()) {
+    text = "Terminal type '" + visibleText(settings.chosenFor) +
+           "' cannot show the form; setup asks one field per line.\n";
+  }
+  text += dialogue.opening();
+  for (;;) {
+    out.write(text + dialogue.prompt());
+    AnswerLine line;
+    const LineRead read = reader.next([&](std::string_view piece) {
+      line.add(piece);
+      if (settings.echo) out.write(visibleText(piece));
+    });
+    if (const int sig = EndingSignals::caught(); sig != 0)
+      return endWithout(out, file, "interrupted", 128 + sig, sig);
+    if (out.failed()) break;
+    if (read == LineRead::kEnded) return endWithout(out, file, "input ended before .save", 1);
+    if (read == LineRead::kFailed) {
+      const std::string why =
+          std::string("cannot read the answers: ") + std::strerror(reader.error());
+      return endWithout(out, file, why.c_str(), 1);
+    }
+    // The terminal echoed the answer's end itself, unless the input ended after it.
+    if (settings.echo || reader.lastLineUnended()) out.write("\n");
+    const DialogueStep step = dialogue.answer(line);
+    text = step.text;
+    if (step.next == DialogueStep::Next::kQuit) {
+      out.write(text);
+      break;
+    }
+    if (step.next == DialogueStep::Next::kSave) {
+      bool saved = false;
+      int err = 0;
+      {
+        const EndingSignalsHeld held;
+        errno = 0;
+        saved = saveConfig(dialogue.record(), file);
+        err = errno;
+      }
+      if (!saved) {
+        tell(file + ": cannot be saved" + (err != 0 ? ": " + std::string(std::strerror(err)) : "") +
+             "; it is as it was");
+        return {1};
+      }
+      out.write(dialogue.saved());
+      break;
+    }
+  }
+  if (out.failed()) {
+    tell("cannot write to standard output");
+    return {1};
+  }
+  return {0};
+}
+
+}  // namespace setup

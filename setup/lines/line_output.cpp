@@ -1,0 +1,25 @@
+#include "setup/lines/line_output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "setup/lines/ending_signals.h"
+
+namespace setup {
+
+bool LineOutput::write(std::string_view text) {
+  while (!failed_ && !text.empty()) {
+    const ssize_t n = ::write(fd_, text.data(), text.size());
+    if (n > 0) {
+      text.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      if (EndingSignals::caught() != 0) return false;
+    } else {
+      failed_ = true;
+    }
+  }
+  return !failed_;
+}
+
+}  // namespace setup
