@@ -21,16 +21,24 @@ namespace {
 
 constexpr int kIn = 0;
 constexpr int kOut = 1;
+constexpr int kErr = 2;
 
 void tell(const std::string& what) {
   std::fprintf(stderr, "setup: %s\n", what.c_str());
 }
 
-// The open prompt line ended before the reason goes to standard error.
+// The open prompt line ended, then the reason on standard error. After a signal neither waits on
+// a reader that has stopped reading.
 LineModeEnd endWithout(LineOutput& out, const std::string& file, const char* why, int status,
                        int signal = 0) {
-  out.write("\n");
-  tell(file + ": " + why + "; nothing written");
+  const std::string message = "setup: " + file + ": " + why + "; nothing written\n";
+  if (signal == 0) {
+    out.write("\n");
+    std::fputs(message.c_str(), stderr);
+  } else {
+    writeIfTaken(kOut, "\n");
+    writeIfTaken(kErr, message);
+  }
   return {status, signal};
 }
 

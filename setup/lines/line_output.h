@@ -6,6 +6,10 @@
 
 namespace setup {
 
+// Writes `text` to `fd` if it takes output within a moment: the last words after a signal, which
+// must not keep the process waiting on a reader that has stopped. False when not written whole.
+bool writeIfTaken(int fd, std::string_view text);
+
 class LineOutput {
  public:
   explicit LineOutput(int fd) : fd_(fd) {}
