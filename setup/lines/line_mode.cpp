@@ -7,13 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "setup/config/config_file.h"
+#include "setup/config/config_lock.h"
+#include "setup/config/config_merge.h"
 #include "setup/lines/answer_line.h"
 #include "setup/lines/ending_signals.h"
 #include "setup/lines/line_dialogue.h"
 #include "setup/lines/line_output.h"
 #include "setup/lines/line_reader.h"
 #include "setup/lines/visible_text.h"
+#include "setup/script/failure_text.h"
 
 namespace setup {
 
@@ -56,8 +58,7 @@ LineModeSettings lineModeSettings(std::string file, bool chosenForTerminal) {
 
 LineModeEnd runLineMode(const LineModeSettings& settings) {
   const std::string& file = settings.file;
-  ConfigRecord loaded;
-  loadConfig(loaded, file);
+  const ConfigRecord loaded = loadConfigForEditing(file);
   EndingSignals signals;
   std::string whyNot;
   if (!signals.start(whyNot)) {
@@ -98,17 +99,14 @@ LineModeEnd runLineMode(const LineModeSettings& settings) {
       break;
     }
     if (step.next == DialogueStep::Next::kSave) {
-      bool saved = false;
-      int err = 0;
+      SaveResult saved;
       {
+        // As the form saves: under the exclusive lock, merged with what scripts changed since.
         const EndingSignalsHeld held;
-        errno = 0;
-        saved = saveConfig(dialogue.record(), file);
-        err = errno;
+        saved = saveConfigMerged(file, loaded, dialogue.record());
       }
       if (!saved) {
-        tell(file + ": cannot be saved" + (err != 0 ? ": " + std::string(std::strerror(err)) : "") +
-             "; it is as it was");
+        tell(file + ": " + failureText(saved) + "; it is as it was");
         return {1};
       }
       out.write(dialogue.saved());

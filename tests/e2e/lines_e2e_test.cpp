@@ -401,6 +401,28 @@ TEST(LinesPiped, AFailedSaveSaysWhyAndLeavesTheFileAsItWas) {
   untouched.check();
 }
 
+// The form's save: a value a script set while the session was open stays, where the session did
+// not change that field.
+TEST(LinesPiped, TheSaveKeepsWhatAScriptChangedMeanwhile) {
+  ::signal(SIGPIPE, SIG_IGN);
+  Sample s;
+  PipedRun run({"--lines"}, s.dir.path());
+  run.send("=5550000\n=5550001\n");
+  ASSERT_TRUE(run.pumpUntil([&] { return run.out.ends_with(prompt(3)); })) << run.out;
+  const Ended set = piped({"--set", "modem-port=2", "secondary-number=5552222"}, s.dir.path(), "");
+  ASSERT_EQ(codeOf(set), 0) << set.err;
+  run.send(".save\n");
+  run.closeInput();
+  const std::optional<ExitStatus> status = run.finish();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0) << status->describe() << run.err;
+  EXPECT_TRUE(run.out.ends_with(prompt(3) + ".save\nSaved config.\n")) << run.out;
+  std::vector<std::string> after = sampleWith(1, "5550000");
+  after[1] = "5550001";  // the session's change wins over the script's
+  after[3] = "2";
+  EXPECT_EQ(readFile(s.path), configBytes(after));
+}
+
 // A line far longer than any field is refused whole, quoted by its start, and echoed whole.
 TEST(LinesPiped, ALongLineIsRefusedWhole) {
   Sample s;
