@@ -129,4 +129,12 @@ LockedLoad loadConfigLocked(const std::string& path) {
   return out;
 }
 
+ConfigRecord loadConfigForEditing(const std::string& path) {
+  LockedLoad loaded = loadConfigLocked(path);
+  if (loaded.lock) return std::move(loaded.record);
+  ConfigRecord record;
+  loadConfig(record, path);
+  return record;
+}
+
 }  // namespace setup

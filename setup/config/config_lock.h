@@ -55,4 +55,9 @@ struct LockedLoad {
 
 LockedLoad loadConfigLocked(const std::string& path);
 
+// The load of an editing session, the form's or the line mode's: under the shared lock for the
+// read alone, not while the operator types; where no lock can be had at all, the file is read as
+// it is.
+ConfigRecord loadConfigForEditing(const std::string& path);
+
 }  // namespace setup
