@@ -24,7 +24,7 @@ description:
     time, and an operator's form open on the same file, all keep their values.
 version_added: 1.2.0
 author:
-  - The setup authors
+  - The setup authors <setup-maintainers@vorn.invalid> (!UNKNOWN)
 options:
   path:
     description:
@@ -50,7 +50,8 @@ options:
       - Make the file if it is missing, as the form's save would make it (the values given,
         every other field empty).
       - If C(false), a missing file fails the task, as M(ansible.builtin.lineinfile) does.
-      - The directory must exist.
+      - The directory must exist (in check mode it may be missing, as a task before this one
+        would make it).
     type: bool
     default: true
   backup:
@@ -74,8 +75,10 @@ requirements:
   - the C(setup) program on the managed host
 attributes:
   check_mode:
+    description: The dry run of the program, which writes nothing; C(changed) is what a real run would report.
     support: full
   diff_mode:
+    description: The file's values before and after, one line per field.
     support: full
 '''
 
@@ -197,7 +200,8 @@ def main():
         if not module.params['create']:
             module.fail_json(rc=257, msg='Destination {0} does not exist !'.format(path))
         directory = os.path.dirname(path) or '.'
-        if not os.path.isdir(directory):
+        # In check mode a task before this one may be the one that makes the directory.
+        if not os.path.isdir(directory) and not module.check_mode:
             module.fail_json(msg='Destination directory {0} does not exist'.format(directory))
 
     program = program_path(module)

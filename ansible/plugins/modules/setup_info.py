@@ -17,7 +17,7 @@ description:
   - Changes nothing, so it runs in check mode as well.
 version_added: 1.2.0
 author:
-  - The setup authors
+  - The setup authors <setup-maintainers@vorn.invalid> (!UNKNOWN)
 options:
   path:
     description:
@@ -35,8 +35,10 @@ requirements:
   - the C(setup) program on the managed host
 attributes:
   check_mode:
+    description: It only reads, in check mode as in a real run.
     support: full
   diff_mode:
+    description: It changes nothing.
     support: none
 '''
 

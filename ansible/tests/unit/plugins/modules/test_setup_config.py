@@ -155,12 +155,19 @@ def test_create_false_fails_on_a_missing_file_as_lineinfile_does(program, run_mo
     assert program.runs == []
 
 
-def test_a_missing_directory_fails_before_the_program_runs(program, run_module, tmp_path):
+def test_a_missing_directory_fails_before_the_program_runs(values_json, program, run_module,
+                                                            tmp_path):
     path = str(tmp_path / 'no' / 'config')
     ended = run_module(setup_config.main, dict(path=path, values={'modem-port': '2'}))
     assert ended.failed
     assert 'directory' in ended.result['msg'] and str(tmp_path / 'no') in ended.result['msg']
     assert program.runs == []
+
+    # In check mode a task before may make it: the dry run answers.
+    program.answer(dry_run, stdout='changed\n' + values_json(modem_port='2'))
+    ended = run_module(setup_config.main, dict(path=path, values={'modem-port': '2'}),
+                       check_mode=True)
+    assert not ended.failed and ended.result['changed'] is True
 
 
 @pytest.mark.parametrize('check_mode', [False, True])
