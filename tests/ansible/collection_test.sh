@@ -155,12 +155,13 @@ print(json.dumps(dict(zip(names, sys.argv[1:]))))' "$@"
 }
 
 stored=('9,5551234' '9,5550199' '' '2' '2400' 'N' 'N' 'VT-0042-NORTH' 'N' 'C:\VORN\INQUIRY.DAT'
-  'C:\VORN\RESPONSE.DAT' '' '')
-# As a playbook would give them: a number as a number, the ID in lower case as typed.
+  '~\$HOME\RESPONSE.DAT' '' '')
+# As a playbook would give them: a number as a number, the ID in lower case as typed, and a
+# path that a shell (or Ansible's own running of commands) would expand.
 given='{"primary-number": "9,5551234", "secondary-number": "9,5550199", "tertiary-number": "",
   "modem-port": 2, "modem-speed": 2400, "audio-monitor": "N", "call-progress-monitor": "N",
   "terminal-id": "vt-0042-north", "display-transactions": "N",
-  "inquiry-path": "C:\\VORN\\INQUIRY.DAT", "response-path": "C:\\VORN\\RESPONSE.DAT"}'
+  "inquiry-path": "C:\\VORN\\INQUIRY.DAT", "response-path": "~\\$HOME\\RESPONSE.DAT"}'
 set_args=(set.yml -e setup_path="$config")
 
 echo "== a missing file in check mode: changed, and still missing"

@@ -59,8 +59,10 @@ def value_texts(values):
 
 def run(module, program, path, *args):
     """Runs the program on the file at `path`: (status, standard output, standard error)."""
-    # --file=PATH: a path that begins with "-" is still a path.
-    return module.run_command([program, '--file=' + path] + list(args))
+    # --file=PATH: a path that begins with "-" is still a path. No expansion: a value holding
+    # "~" or "$HOME" is stored as it is.
+    return module.run_command([program, '--file=' + path] + list(args),
+                              expand_user_and_vars=False)
 
 
 def fail_with(module, status, stderr, **result):

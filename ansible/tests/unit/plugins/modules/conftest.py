@@ -51,6 +51,8 @@ class FakeProgram(object):
             # Another tool (a backup's copy asks lsattr for the file's flags): as if missing.
             return 127, '', ''
         self.runs.append(list(args))
+        # Ansible would expand "~" and "$NAME" in every argument, values included.
+        assert kwargs.get('expand_user_and_vars') is False
         for predicate, reply in self.answers:
             if predicate(args[2:]):
                 return reply
