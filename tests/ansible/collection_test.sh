@@ -205,13 +205,17 @@ cmp "$scratch/expected" "$config" || { od -c "$config" >&2; fail "the file after
 cp -p "$config" "$scratch/before"
 before=$(stamp "$config")
 
-echo "== a refused value fails with the program's line, in check mode too; the file stays"
+echo "== a refused value or name fails with the program's line, in check mode too; the file stays"
 for check in "" --check; do
   expect_run "$scratch/log" 0 1 "${set_args[@]}" $check \
     -e '{"setup_values": {"modem-port": "3", "terminal-id": "VT-0042-EAST"}}'
   expect_in_log "$scratch/log" 'field 4, Modem Port (1 or 2): \"3\" is not 1 or 2'
   untouched "$config" "$scratch/before" "$before" "a refused value${check:+ in check mode}"
 done
+
+expect_run "$scratch/log" 0 1 "${set_args[@]}" -e '{"setup_values": {"modem-prot": "2"}}'
+expect_in_log "$scratch/log" "'modem-prot' is not a field name; the names are: primary-number"
+untouched "$config" "$scratch/before" "$before" "a misspelt name"
 
 echo "== values that are not text are refused, naming the field"
 # An INI inventory reads 9,5551234 as a list, YAML reads yes as a boolean.

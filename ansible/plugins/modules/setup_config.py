@@ -169,7 +169,9 @@ def set_values(module, program, path, assignments, dry_run):
     """Runs --set with --print: (status, standard error, changed, the values after); changed and
     the values are None when the program refused."""
     options = ['--print'] + (['--dry-run'] if dry_run else [])
-    status, stdout, stderr = run(module, program, path, *(options + ['--set'] + assignments))
+    # After "--" each NAME=VALUE is one, whatever the name: never an option.
+    status, stdout, stderr = run(module, program, path,
+                                 *(options + ['--set', '--'] + assignments))
     if status != 0:
         return status, stderr, None, None
     answer, _, values = stdout.partition('\n')

@@ -24,10 +24,6 @@ def real_set(args):
     return '--set' in args and '--dry-run' not in args
 
 
-def assignments(args):
-    return args[args.index('--set') + 1:]
-
-
 @pytest.fixture
 def config(tmp_path):
     path = tmp_path / 'config'
@@ -47,7 +43,7 @@ def test_a_value_reaches_the_program_as_text(values_json, program, run_module, c
     program.answer(real_set, stdout='changed\n' + values_json())
     ended = run_module(setup_config.main, dict(path=config, values={'inquiry-path': value}))
     assert not ended.failed, ended.result
-    assert program.modes() == [['--print', '--set', u'inquiry-path=' + text]]
+    assert program.modes() == [['--print', '--set', '--', u'inquiry-path=' + text]]
     assert program.runs[0][:2] == ['/bin/setup', '--file=' + config]
 
 
@@ -83,10 +79,10 @@ def test_every_value_refused_is_named_at_once(program, run_module, config):
 
 
 @pytest.mark.parametrize('check_mode, diff, expected', [
-    (False, False, [['--print', '--set', 'modem-port=2']]),
-    (True, False, [['--print', '--dry-run', '--set', 'modem-port=2']]),
-    (False, True, [['--print'], ['--print', '--set', 'modem-port=2']]),
-    (True, True, [['--print'], ['--print', '--dry-run', '--set', 'modem-port=2']]),
+    (False, False, [['--print', '--set', '--', 'modem-port=2']]),
+    (True, False, [['--print', '--dry-run', '--set', '--', 'modem-port=2']]),
+    (False, True, [['--print'], ['--print', '--set', '--', 'modem-port=2']]),
+    (True, True, [['--print'], ['--print', '--dry-run', '--set', '--', 'modem-port=2']]),
 ])
 def test_check_mode_is_the_dry_run_and_diff_reads_the_values_before(values_json, 
         program, run_module, config, check_mode, diff, expected):
@@ -139,7 +135,7 @@ def test_a_missing_file_is_made_and_its_diff_starts_from_nothing(values_json, pr
     assert ended.result['diff']['before'] == ''
     assert 'modem-port: 2\n' in ended.result['diff']['after']
     # Nothing reads a file that is not there.
-    assert program.modes() == [['--print', '--dry-run', '--set', 'modem-port=2']]
+    assert program.modes() == [['--print', '--dry-run', '--set', '--', 'modem-port=2']]
 
 
 @pytest.mark.parametrize('check_mode', [False, True])
