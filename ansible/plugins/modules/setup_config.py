@@ -159,6 +159,7 @@ stderr_lines:
 '''
 
 import os
+import tempfile
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.netaccess.setup.plugins.module_utils.setup_program import (
@@ -192,6 +193,7 @@ def main():
         supports_check_mode=True,
     )
     path = module.params['path']
+    scratch = None
 
     assignments, refusals = value_texts(module.params['values'])
     if refusals:
@@ -202,9 +204,14 @@ def main():
         if not module.params['create']:
             module.fail_json(rc=257, msg='Destination {0} does not exist !'.format(path))
         directory = os.path.dirname(path) or '.'
-        # In check mode a task before this one may be the one that makes the directory.
-        if not os.path.isdir(directory) and not module.check_mode:
-            module.fail_json(msg='Destination directory {0} does not exist'.format(directory))
+        if not os.path.isdir(directory):
+            if not module.check_mode:
+                module.fail_json(msg='Destination directory {0} does not exist'.format(directory))
+            # In check mode a task before this one may be the one that makes the directory: the
+            # dry run is then asked of a missing file in a scratch directory, which is what the
+            # real run will meet.
+            scratch = tempfile.TemporaryDirectory()  # removed when the module ends
+            path = os.path.join(scratch.name, os.path.basename(path) or 'config')
 
     program = program_path(module)
     result = dict(changed=False)
@@ -234,8 +241,8 @@ def main():
 
     if module._diff:
         result['diff'] = dict(before=value_lines(before), after=value_lines(after),
-                              before_header='{0} (values)'.format(path),
-                              after_header='{0} (values)'.format(path))
+                              before_header='{0} (values)'.format(module.params['path']),
+                              after_header='{0} (values)'.format(module.params['path']))
     module.exit_json(**result)
 
 
