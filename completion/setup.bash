@@ -77,7 +77,7 @@ _setup()
             --) return ;;
             -f | --file) file=true i=$((i + 1)) ;;
             --file=* | -f?*) file=true ;;
-            --check | --get | --print | --set | -h | --help | --version) mode=${words[i]} ;;
+            --lines | --check | --get | --print | --set | -h | --help | --version) mode=${words[i]} ;;
         esac
     done
 
@@ -127,7 +127,7 @@ _setup()
     local options=()
     $file || options+=(-f --file)
     if [[ -z $mode ]]; then
-        options+=(--check --get --print --set)
+        options+=(--lines --check --get --print --set)
         ((cword == 1)) && options+=(-h --help --version)
     fi
     _setup_reply "$cur" "${options[*]}"

@@ -32,19 +32,21 @@ touch "$scratch/files/config" "$scratch/files/config.new" "$scratch/files/other"
 fields="primary-number secondary-number tertiary-number modem-port modem-speed audio-monitor
 call-progress-monitor terminal-id display-transactions inquiry-path response-path"
 settable=$(printf '%s= ' $fields)
-options="-f --file --check --get --print --set -h --help --version"
+options="-f --file --lines --check --get --print --set -h --help --version"
 
 # command line (the cursor at its end) | the words COMPREPLY must hold, in any order
 cases=(
   "setup |$options"
   "setup -|$options"
-  "setup --|--file --check --get --print --set --help --version"
+  "setup --|--file --lines --check --get --print --set --help --version"
   "setup --ch|--check"
   "setup --check |-f --file"
   "setup --print --|--file"
-  "setup -f config --|--check --get --print --set"
+  "setup --li|--lines"
+  "setup --lines --|--file"
+  "setup -f config --|--lines --check --get --print --set"
   "setup --file=config --p|--print"
-  "setup -fconfig --|--check --get --print --set"
+  "setup -fconfig --|--lines --check --get --print --set"
   "setup --check -f config |"
   "setup -- |"
   "setup --get |$fields line-12 line-13"
