@@ -123,14 +123,27 @@ constexpr setup::CommandRow kCommands[] = {
      .help = "the value, as the form shows it, in UTF-8"},
     {.name = "--print",
      .run = [](const CommandLine& l) { return setup::runPrint(l.file); },
+     .joins = "--set",
+     .flag = &CommandLine::printAfter,
      .part = kScripts,
-     .help = "all thirteen values as one JSON object"},
+     .help = "all thirteen values as one JSON object; with --set, after the answer, the "
+             "values it leaves"},
     {.name = "--set",
      .takes = Takes::Pairs,
-     .run = [](const CommandLine& l) { return setup::runSet(l.file, l.assignments); },
+     .run =
+         [](const CommandLine& l) {
+           return setup::runSet(l.file, l.assignments, {l.dryRun, l.printAfter});
+         },
      .part = kScripts,
      .help = "store values as if typed into the form, all or none; says \"changed\" or "
-             "\"unchanged\""},
+             "\"unchanged\"; refuses a file whose save would change other bytes, such as "
+             "LF line ends"},
+    {.name = "--dry-run",
+     .letter = 'n',
+     .joins = "--set",
+     .flag = &CommandLine::dryRun,
+     .part = kScripts,
+     .help = "with --set: all but the write, and the same answer"},
     {.name = "--file",
      .letter = 'f',
      .takes = Takes::File,
