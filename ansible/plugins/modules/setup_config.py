@@ -224,7 +224,7 @@ def main():
         if module.params['backup'] and exists and not module.check_mode:
             if set_values(module, program, path, assignments, dry_run=True)[2]:
                 backup_file = module.backup_local(path)
-        target = os.path.join(stand_in, os.path.basename(path)) if stand_in else path
+        target = os.path.join(stand_in, os.path.basename(path) or 'config') if stand_in else path
         status, stderr, changed, after = set_values(module, program, target, assignments,
                                                     dry_run=module.check_mode)
         if stand_in:
