@@ -91,6 +91,12 @@ galaxy_version=$(sed -n 's/^version: *//p' "$collection/galaxy.yml")
 [[ $galaxy_version == "$project_version" || $galaxy_version == "$project_version.0" ]] ||
   fail "galaxy.yml says version $galaxy_version, the program $project_version"
 
+# The collection ships the project's licence as a file of its own (a tarball or a checkout at
+# ansible_collections/netaccess/setup holds nothing outside it).
+if [[ -f $collection/../LICENSE ]]; then
+  cmp -s "$collection/../LICENSE" "$collection/LICENSE" || fail "ansible/LICENSE is not the project's LICENSE"
+fi
+
 echo "== built with ansible-galaxy, installed from the tarball"
 "${clean_env[@]}" ansible-galaxy collection build "$collection" --output-path "$scratch/dist" \
   >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log" >&2; fail "ansible-galaxy collection build"; }
