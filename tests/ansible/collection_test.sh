@@ -160,10 +160,12 @@ names = ("primary-number secondary-number tertiary-number modem-port modem-speed
 print(json.dumps(dict(zip(names, sys.argv[1:]))))' "$@"
 }
 
+# shellcheck disable=SC2016 # $HOME is the text of a value, never expanded
 stored=('9,5551234' '9,5550199' '' '2' '2400' 'N' 'N' 'VT-0042-NORTH' 'N' 'C:\VORN\INQUIRY.DAT'
   '~\$HOME\RESPONSE.DAT' '' '')
 # As a playbook would give them: a number as a number, the ID in lower case as typed, and a
 # path that a shell (or Ansible's own running of commands) would expand.
+# shellcheck disable=SC2016
 given='{"primary-number": "9,5551234", "secondary-number": "9,5550199", "tertiary-number": "",
   "modem-port": 2, "modem-speed": 2400, "audio-monitor": "N", "call-progress-monitor": "N",
   "terminal-id": "vt-0042-north", "display-transactions": "N",
