@@ -1,12 +1,11 @@
 #include "setup/script/script_modes.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "setup/script/config_check.h"
 #include "setup/config/config_file.h"
 #include "setup/config/config_lock.h"
+#include "setup/script/failure_text.h"
 #include "setup/fields/field_names.h"
 #include "setup/script/typed_value.h"
 #include "setup/fields/value_text.h"
@@ -31,8 +30,13 @@ int answer(const std::string& text) {
 // Loads `file` for reading a value: a missing file reads as empty, as in the form; one that
 // cannot be read is an error.
 bool loadForReading(const std::string& file, ConfigRecord& record) {
-  LoadReport report;
-  loadConfig(record, file, &report);
+  LockedLoad loaded = loadConfigLocked(file);
+  if (!loaded.lock) {
+    tell(file, failureText(loaded.lock));
+    return false;
+  }
+  record = std::move(loaded.record);
+  const LoadReport& report = loaded.report;
   if (!report.cannotBeRead()) return true;
   tell(file, configFindings(record, report).front());
   return false;
@@ -41,10 +45,12 @@ bool loadForReading(const std::string& file, ConfigRecord& record) {
 }  // namespace
 
 int runCheck(const std::string& file) {
-  ConfigRecord record;
-  LoadReport report;
-  loadConfig(record, file, &report);
-  const std::vector<std::string> findings = configFindings(record, report);
+  const LockedLoad loaded = loadConfigLocked(file);
+  if (!loaded.lock) {
+    tell(file, failureText(loaded.lock));
+    return 1;
+  }
+  const std::vector<std::string> findings = configFindings(loaded.record, loaded.report);
   for (const std::string& f : findings) tell(file, f);
   return findings.empty() ? 0 : 1;
 }
@@ -82,13 +88,13 @@ int runSet(const std::string& file, const std::vector<Assignment>& assignments) 
   if (refused) return 1;
 
   ConfigLock lock;
-  if (!lock.acquire(file)) {
-    tell(file, std::string("cannot be locked: ") + std::strerror(errno));
+  if (const SaveResult locked = lock.acquire(file, LockKind::Exclusive); !locked) {
+    tell(file, failureText(locked) + "; nothing is changed");
     return 1;
   }
   ConfigRecord stored;
   LoadReport report;
-  loadConfig(stored, file, &report);
+  lock.load(stored, &report);
   // A file read only in part would lose its later lines to the save.
   if (report.cannotBeRead()) {
     tell(file, configFindings(stored, report).front() + "; nothing is changed");
@@ -103,11 +109,8 @@ int runSet(const std::string& file, const std::vector<Assignment>& assignments) 
   for (std::size_t i = 0; i < assignments.size(); ++i)
     changed.line(assignments[i].line) = values[i];
   if (changed == stored) return answer("unchanged\n");
-  errno = 0;
-  if (!saveConfig(changed, file)) {
-    const int err = errno;
-    tell(file, "cannot be saved" + (err != 0 ? ": " + std::string(std::strerror(err)) : "") +
-                   "; it is as it was");
+  if (const SaveResult saved = saveConfig(changed, file); !saved) {
+    tell(file, failureText(saved) + "; it is as it was");
     return 1;
   }
   return answer("changed\n");

@@ -275,7 +275,9 @@ TEST(Set, AFileInAMissingDirectoryNamesTheReason) {
   const PlainRun r = script_run::run({"-f", "none/config", "--set", "modem-port=2"}, dir.path());
   EXPECT_EQ(codeOf(r), 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "setup: none/config: cannot be locked: No such file or directory\n");
+  EXPECT_EQ(r.err,
+            "setup: none/config: its directory cannot be opened: No such file or directory; "
+            "nothing is changed\n");
   EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{});
 }
 
