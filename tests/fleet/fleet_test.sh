@@ -49,13 +49,29 @@ done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/setup-fleet.XXXXXX")
 ctl_dir=$scratch/ctl
+# What names this run in a command line or a mount (a mount of a folder in /tmp shows the path
+# from its file system's root, which may lack /tmp).
+mark=$(basename "$scratch")
 holders=()   # the first process of each namespace made here: ending it ends the namespace
 made_ns=()   # those namespaces' ids, looked for once everything is gone
 
+# What is left of this run: the processes in its namespaces or naming its folder (in their
+# command line or their mounts), as process ids.
+leftovers() {
+  local proc ns
+  for proc in /proc/[0-9]*; do
+    ns=$(readlink "$proc/ns/net" 2>/dev/null) || continue
+    if [[ " ${made_ns[*]} " == *" $ns "* ]] || grep -qsF "$mark" "$proc/cmdline" ||
+      grep -qsF "$mark" "$proc/mountinfo"; then
+      [[ ${proc#/proc/} == "$$" ]] || echo "${proc#/proc/}"
+    fi
+  done
+}
+
 # Nothing made here may outlive the test: end each namespace's first process (that takes its
-# processes, mounts and links with it), then look for anything left and fail if there is.
+# processes, mounts and links with it), then look for anything left, end it and fail.
 cleanup() {
-  local status=$? pid left=()
+  local status=$? pid left=() tries=0 clean=true
   trap - EXIT INT TERM
   for pid in "${holders[@]}"; do
     kill -KILL "$pid" 2>/dev/null || true
@@ -63,33 +79,28 @@ cleanup() {
   for pid in "${holders[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
-  # A namespace lasts while any process is in it; a mount while its namespace lasts.
-  local deadline=$((SECONDS + 10))
-  while :; do
-    left=()
-    for pid in /proc/[0-9]*; do
-      local ns
-      ns=$(readlink "$pid/ns/net" 2>/dev/null) || continue
-      if [[ " ${made_ns[*]} " == *" $ns "* ]] ||
-        grep -qsF "$scratch" "$pid/cmdline" || grep -qsF "$scratch" "$pid/mountinfo"; then
-        [[ ${pid#/proc/} == "$$" || ${pid#/proc/} == "$BASHPID" ]] || left+=("${pid#/proc/}")
-      fi
-    done
-    ((${#left[@]} == 0 || SECONDS >= deadline)) && break
+  # A namespace ends with its last process; its mounts and links with it.
+  while mapfile -t left < <(leftovers) && ((${#left[@]} > 0 && tries++ < 50)); do
     sleep 0.1
   done
-  if grep -qsF "$scratch" /proc/self/mountinfo; then
-    left+=("mounts: $(grep -cF "$scratch" /proc/self/mountinfo)")
-  fi
-  if ip -o link show | grep -q ' fleet'; then
-    left+=("links: $(ip -o link show | grep ' fleet' | cut -d: -f2 | tr -d ' ' | tr '\n' ' ')")
-  fi
   if ((${#left[@]} > 0)); then
-    echo "FAIL: left behind: ${left[*]}" >&2
-    ps -o pid,args -p "$(printf '%s,' "${left[@]}" | tr -cd '0-9,')" >&2 2>/dev/null || true
-    status=1
-  else
+    echo "FAIL: processes left behind:" >&2
+    ps -o pid,args -p "$(IFS=,; echo "${left[*]}")" >&2 || true
+    kill -KILL "${left[@]}" 2>/dev/null || true
+    clean=false
+  fi
+  if grep -qsF "$mark" /proc/self/mountinfo; then
+    echo "FAIL: mounts left behind: $(grep -F "$mark" /proc/self/mountinfo)" >&2
+    clean=false
+  fi
+  if ip -o link show | grep ' fleet' >&2; then
+    echo "FAIL: links left behind on the machine (above)" >&2
+    clean=false
+  fi
+  if $clean; then
     echo "cleanup: every namespace, link, mount and process made here is gone"
+  else
+    status=1
   fi
   rm -rf "$scratch"
   exit "$status"
@@ -253,9 +264,12 @@ mkdir "$scratch/runs"
 playbook() {
   local label=$1 status=0
   shift
-  (cd "$ctl_dir" && in_ctl "${ctl_env[@]}" FLEET_RESULTS="$scratch/runs/$label" \
-    /usr/bin/python3 "$here/measure.py" "$scratch/runs/$label.json" ansible-playbook "$@" \
-    </dev/null >"$scratch/runs/$label.log" 2>&1) || status=$?
+  # A PID namespace of its own: its first process measures it and ends what the run left; it
+  # dies with this script, and the whole run with it.
+  setpriv --pdeathsig KILL nsenter -t "$ctl" -n --wd="$ctl_dir" unshare --pid --fork --kill-child \
+    "${ctl_env[@]}" FLEET_RESULTS="$scratch/runs/$label" /usr/bin/python3 "$here/measure.py" \
+    "$scratch/runs/$label.json" ansible-playbook "$@" </dev/null >"$scratch/runs/$label.log" 2>&1 ||
+    status=$?
   return "$status"
 }
 run_log() { cat "$scratch/runs/$1.log" >&2; }
