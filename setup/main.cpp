@@ -1,11 +1,17 @@
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "console/terminal/backend.h"
+#include "console/terminal/caps.h"
 #include "console/terminal/signals.h"
 #include "console/text_console.h"
 #include "setup/form/program.h"
+#include "setup/lines/line_mode.h"
 #include "setup/script/command_line.h"
 #include "setup/script/script_modes.h"
 
@@ -55,6 +61,31 @@ int runForm(const setup::CommandLine& line) {
   return 0;
 }
 
+// A signal that ended the line mode ends the process as it would have, once its reason is told.
+int runLines(const std::string& file, bool chosenForTerminal) {
+  const setup::LineModeEnd end =
+      setup::runLineMode(setup::lineModeSettings(file, chosenForTerminal));
+  if (end.signal != 0) {
+    std::signal(end.signal, SIG_DFL);
+    std::raise(end.signal);
+  }
+  return end.status;
+}
+
+// The form wants a terminal that can place the cursor; one that cannot gets the line mode, a
+// pipe only on request, so that a script never waits on prompts it did not ask for.
+int runFormOrLines(const setup::CommandLine& line) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs(
+        "setup: standard input and output must be a terminal\n"
+        "Try 'setup --lines' to answer one field per line.\n",
+        stderr);
+    return 1;
+  }
+  if (!console::entryPlacesCursor(std::getenv("TERM"))) return runLines(line.file, true);
+  return runForm(line);
+}
+
 int runHelp(const setup::CommandLine&);
 
 int runVersion(const setup::CommandLine&) {
@@ -65,6 +96,7 @@ using setup::CommandLine;
 using setup::Takes;
 
 constexpr std::string_view kScripts = "For scripts, without the form or a terminal";
+constexpr std::string_view kLines = "Without the full screen";
 constexpr std::string_view kOptions = "Options";
 
 // The command line. A row is an option: its name and short letter, what it takes, the function
@@ -72,7 +104,13 @@ constexpr std::string_view kOptions = "Options";
 // it, and its part and line in --help. Every two modes exclude each other unless one joins the
 // other, so a new mode is one row here and its function.
 constexpr setup::CommandRow kCommands[] = {
-    {.name = "", .run = runForm},
+    {.name = "", .run = runFormOrLines},
+    {.name = "--lines",
+     .run = [](const CommandLine& l) { return runLines(l.file, false); },
+     .part = kLines,
+     .help = "the form as one prompt per field, each answer a line: for a screen reader, an "
+             "editor's shell or a script; chosen by itself on a terminal that cannot place the "
+             "cursor"},
     {.name = "--check",
      .run = [](const CommandLine& l) { return setup::runCheck(l.file); },
      .part = kScripts,
@@ -85,14 +123,27 @@ constexpr setup::CommandRow kCommands[] = {
      .help = "the value, as the form shows it, in UTF-8"},
     {.name = "--print",
      .run = [](const CommandLine& l) { return setup::runPrint(l.file); },
+     .joins = "--set",
+     .flag = &CommandLine::printAfter,
      .part = kScripts,
-     .help = "all thirteen values as one JSON object"},
+     .help = "all thirteen values as one JSON object; with --set, after the answer, the "
+             "values it leaves"},
     {.name = "--set",
      .takes = Takes::Pairs,
-     .run = [](const CommandLine& l) { return setup::runSet(l.file, l.assignments); },
+     .run =
+         [](const CommandLine& l) {
+           return setup::runSet(l.file, l.assignments, {l.dryRun, l.printAfter});
+         },
      .part = kScripts,
      .help = "store values as if typed into the form, all or none; says \"changed\" or "
-             "\"unchanged\""},
+             "\"unchanged\"; refuses a file whose save would change other bytes, such as "
+             "LF line ends"},
+    {.name = "--dry-run",
+     .letter = 'n',
+     .joins = "--set",
+     .flag = &CommandLine::dryRun,
+     .part = kScripts,
+     .help = "with --set: all but the write, and the same answer"},
     {.name = "--file",
      .letter = 'f',
      .takes = Takes::File,

@@ -12,11 +12,12 @@ program="cmake make g++ libncurses-dev"
 # (ncurses-base, ncurses-term, kitty-terminfo); python3 and util-linux (setpriv, unshare) for the
 # test scripts;
 # groff, man and mandoc for the manual page; dpkg-dev, file and lintian for the package;
-# bash-completion for the completion's test and ansible-core for the Ansible example's;
-# openssh-server, openssh-client and iproute2 for the fleet test's hosts.
+# bash-completion for the completion's test; ansible-core and python3-pytest for the Ansible
+# collection's and its example's; openssh-server, openssh-client and iproute2 for the fleet test's
+# hosts.
 tests="$program libgtest-dev pkg-config libvterm-dev ncurses-base ncurses-term kitty-terminfo
   python3 util-linux groff-base man-db mandoc dpkg-dev file lintian bash-completion ansible-core
-  openssh-server openssh-client iproute2"
+  python3-pytest openssh-server openssh-client iproute2"
 ci="$tests clang libclang-rt-14-dev"
 
 case "${1:-}" in

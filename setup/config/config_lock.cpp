@@ -32,42 +32,41 @@ int lockFile(int fd, LockKind kind) {
 
 }  // namespace
 
+// Writers first lock the directory that holds the file: it stays while saves replace the file,
+// so writers queue on one thing and none has to start over because the file it waited for was
+// replaced. A directory that cannot be opened (EACCES) leaves them the file's lock alone.
+SaveResult ConfigLock::lockDirectory(const std::string& path) {
+  ChainEnd end;
+  if (!followSymlinks(path, end)) return SaveResult::failed(SaveStep::Follow, errno);
+  const int dir = ::open(dirOf(end.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0)
+    return errno == EACCES ? SaveResult{} : SaveResult::failed(SaveStep::Directory, errno);
+  if (const int err = lockFile(dir, LockKind::Exclusive); err != 0) {
+    ::close(dir);
+    return SaveResult::failed(SaveStep::Lock, err);
+  }
+  dirFd_ = dir;
+  return {};
+}
+
 SaveResult ConfigLock::acquire(const std::string& path, LockKind kind) {
-  // Each turn ends with the lock or sees the file replaced, removed or made; the bound only keeps
-  // a file replaced without end from holding the run forever.
+  if (kind == LockKind::Exclusive) {
+    if (const SaveResult r = lockDirectory(path); !r) return r;
+  }
+  // Each turn ends with the lock or sees the file replaced, removed or made by someone who does
+  // not take the directory's lock (a reader's wait, or another program); the bound only keeps a
+  // file replaced without end from holding the run forever.
   constexpr int kTurns = 10000;
   for (int turn = 0; turn < kTurns; ++turn) {
     ChainEnd end;
     if (!followSymlinks(path, end)) return SaveResult::failed(SaveStep::Follow, errno);
-    if (!end.exists && kind == LockKind::Shared) {
+    // A missing file needs no lock of its own: it appears whole, or not at all.
+    if (!end.exists && (kind == LockKind::Shared || dirFd_ >= 0)) {
       missing_ = true;
       return {};
     }
-    if (!end.exists) {
-      const int dir = ::open(dirOf(end.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dir < 0 && errno != EACCES) return SaveResult::failed(SaveStep::Directory, errno);
-      if (dir >= 0) {
-        if (const int err = lockFile(dir, kind); err != 0) {
-          ::close(dir);
-          return SaveResult::failed(SaveStep::Lock, err);
-        }
-        // Made while we waited: its own lock is the one to take.
-        ChainEnd again;
-        if (!followSymlinks(path, again)) {
-          const int err = errno;
-          ::close(dir);
-          return SaveResult::failed(SaveStep::Follow, err);
-        }
-        if (!again.exists) {
-          dirFd_ = dir;
-          missing_ = true;
-          return {};
-        }
-        ::close(dir);
-        continue;
-      }
-    }
-    // The mode the save gives a new file, which it then copies from this one.
+    // Without the directory's lock, an empty file is made to hold the lock, with the mode the
+    // save gives a new file (which it then copies from this one).
     int fd = end.exists ? ::open(end.path.c_str(), kLoadOpenFlags)
                         : ::open(end.path.c_str(), kLoadOpenFlags | O_CREAT | O_EXCL, 0644);
     if (fd < 0 && errno == EACCES && end.exists && kind == LockKind::Exclusive) {
@@ -128,6 +127,14 @@ LockedLoad loadConfigLocked(const std::string& path) {
   out.lock = lock.acquire(path, LockKind::Shared);
   if (out.lock) lock.load(out.record, &out.report);
   return out;
+}
+
+ConfigRecord loadConfigForEditing(const std::string& path) {
+  LockedLoad loaded = loadConfigLocked(path);
+  if (loaded.lock) return std::move(loaded.record);
+  ConfigRecord record;
+  loadConfig(record, path);
+  return record;
 }
 
 }  // namespace setup

@@ -22,23 +22,25 @@ class ConfigLock {
   ConfigLock& operator=(const ConfigLock&) = delete;
   ~ConfigLock();
 
-  // Waits for the lock on the file `path` names (at the end of its symlinks). A save replaces that
+  // Waits for the lock on the file `path` names (at the end of its symlinks); a writer first
+  // takes the lock of the directory that holds it, which writers alone take. A save replaces the
   // file by a new one, so a lock taken on a file that was replaced while waiting is let go and
-  // taken again on the new one. A missing file needs no lock to be read (it appears whole or not at
-  // all); a writer locks its directory instead, and takes the file's lock once it exists, so that
-  // nothing is made before the save itself. A writer opens a file it may not read for writing, to
-  // lock it. The step that failed and its error number when the lock cannot be had.
+  // taken again on the new one. A missing file needs no lock of its own (it appears whole or not
+  // at all), so nothing is made before the save itself. A writer opens a file it may not read for
+  // writing, to lock it. The step that failed and its error number when the lock cannot be had.
   SaveResult acquire(const std::string& path, LockKind kind);
 
   // Loads the locked file as loadConfig would (a missing one as empty, with report.missing).
   void load(ConfigRecord& record, LoadReport* report = nullptr) const;
 
  private:
+  SaveResult lockDirectory(const std::string& path);
+
   int fd_ = -1;     // the file locked
-  int dirFd_ = -1;  // its directory, locked while the file is missing
+  int dirFd_ = -1;  // its directory, locked by writers
   bool missing_ = false;
-  // Where the directory cannot be opened to be locked, an empty file is made to hold the lock,
-  // and removed again if nothing was saved.
+  // Where a writer cannot open the directory to lock it, an empty file is made to hold the lock
+  // of a missing file, and removed again if nothing was saved.
   std::string madePath_;
   dev_t madeDev_ = 0;
   ino_t madeIno_ = 0;
@@ -52,5 +54,10 @@ struct LockedLoad {
 };
 
 LockedLoad loadConfigLocked(const std::string& path);
+
+// The load of an editing session, the form's or the line mode's: under the shared lock for the
+// read alone, not while the operator types; where no lock can be had at all, the file is read as
+// it is.
+ConfigRecord loadConfigForEditing(const std::string& path);
 
 }  // namespace setup

@@ -12,16 +12,6 @@ using console::TextConsole;
 
 namespace {
 
-// The form's load takes the shared lock for the read alone, not while the operator types; where
-// no lock can be had at all, the file is read as it is.
-ConfigRecord loadForForm(const std::string& path) {
-  LockedLoad loaded = loadConfigLocked(path);
-  if (loaded.lock) return std::move(loaded.record);
-  ConfigRecord record;
-  loadConfig(record, path);
-  return record;
-}
-
 // Saved under the exclusive lock, merged with what scripts may have changed since the load.
 RunEnd saveAndEnd(TextConsole& console, const ConfigRecord& loaded, const ConfigRecord& record,
                   const std::string& path) {
@@ -46,7 +36,7 @@ RunEnd runSetup(TextConsole& console, const std::string& configPath) {
   SetupState state;
   console.setWindow(1, 25);
   console.clear();
-  state.record = loadForForm(configPath);
+  state.record = loadConfigForEditing(configPath);
   const ConfigRecord loaded = state.record;
   paintForm(console, state.record);
   // Only Esc saves: a terminal that hangs up has not confirmed anything.

@@ -41,7 +41,7 @@ enum class Takes {
 
 struct CommandRow {
   std::string_view name{};  // "--check"; the form, which no option names, is ""
-  char letter = 0;        // the short spelling, 'h' for -h, or 0
+  char letter = 0;          // the short spelling, 'h' for -h, or 0
   Takes takes = Takes::Nothing;
   // The mode's function, given the whole line; it returns the exit status. Null for a row that
   // only changes how the mode it `joins` runs.

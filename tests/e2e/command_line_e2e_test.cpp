@@ -93,10 +93,11 @@ void expectAnswer(const std::vector<std::string>& args, const std::string& out) 
   EXPECT_EQ(out.rfind("usage: setup", 0), 0u) << out;
   // Within 79 columns: no terminal wraps a line or leaves a blank one after it.
   for (const std::string& line : script_run::linesOf(out)) EXPECT_LE(line.size(), 79u) << line;
-  for (const char* needed : {"\"config\" in the current directory, or the FILE of -f",
-                             "Esc                    save the file", "80x23", "Enter", "Tab",
-                             "man setup", "-f, --file FILE", "--check", "--get NAME", "--print",
-                             "--set NAME=VALUE...", "changed", "modem-port", "line-13"}) {
+  for (const char* needed :
+       {"\"config\" in the current directory, or the FILE of -f",
+        "Esc                    save the file", "80x23", "Enter", "Tab", "man setup",
+        "-f, --file FILE", "--check", "--get NAME", "--print", "--set NAME=VALUE...",
+        "-n, --dry-run", "changed", "modem-port", "line-13"}) {
     EXPECT_NE(out.find(needed), std::string::npos) << "no " << needed << " in:\n" << out;
   }
 }
@@ -216,6 +217,17 @@ INSTANTIATE_TEST_SUITE_P(
             "set_with_a_value", {"--set=modem-port=1"}, "option '--set' doesn't allow an argument"},
         Answer{"a_mode_with_the_help", {"--check", "-h"}, "--check and -h exclude each other"},
         Answer{"help_in_two_spellings", {"-h", "--help"}, "--help is given twice"},
+        Answer{"dry_run_alone", {"--dry-run"}, "--dry-run needs --set"},
+        Answer{"dry_run_with_the_check", {"--check", "-n"}, "-n needs --set"},
+        Answer{"dry_run_twice",
+               {"--set", "-n", "modem-port=1", "--dry-run"},
+               "--dry-run is given twice"},
+        Answer{"print_with_the_check",
+               {"--print", "--check"},
+               "--print and --check exclude each other"},
+        Answer{"print_and_set_without_pairs",
+               {"--print", "--set"},
+               "--set needs at least one NAME=VALUE"},
         Answer{"set_and_get",
                {"--set", "modem-port=1", "--get", "modem-port"},
                "--set and --get exclude each other"}),
