@@ -3,7 +3,7 @@
 # of its own once it has failed, or once it was killed outright (SIGKILL, as a test runner's time
 # limit may do) while its playbook ran.
 #
-#   tests/fleet/fleet_cleanup_test.sh <setup program>
+#   tests/fleet/fleet_cleanup_test.sh <setup program> <collection folder>
 #
 # Needs what fleet_test.sh needs. Exit 0 when it passes, 1 otherwise.
 set -euo pipefail
@@ -12,11 +12,12 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-if (($# != 1)) || [[ ! -x $1 ]]; then
-  fail "usage: $0 <setup program>"
+if (($# != 2)) || [[ ! -x $1 || ! -d $2 ]]; then
+  fail "usage: $0 <setup program> <collection folder>"
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+collection=$(cd "$2" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/setup-fleet-cleanup.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -50,7 +51,7 @@ expect_nothing_left() {
 echo "== a run that fails: every host's --set refused"
 mkdir "$work/failing"
 status=0
-TMPDIR=$work/failing "$here/fleet_test.sh" /bin/false "" 4 </dev/null >"$work/failing.log" 2>&1 || status=$?
+TMPDIR=$work/failing "$here/fleet_test.sh" /bin/false "$collection" 4 </dev/null >"$work/failing.log" 2>&1 || status=$?
 if ((status != 1)) || ! grep -q '^FAIL: first: ' "$work/failing.log" ||
   ! grep -q '^cleanup: every namespace, link, mount and process made here is gone$' "$work/failing.log"; then
   cat "$work/failing.log" >&2
@@ -61,7 +62,7 @@ expect_nothing_left "failing"
 
 echo "== a run killed outright while its playbook runs"
 mkdir "$work/killed"
-TMPDIR=$work/killed "$here/fleet_test.sh" "$program" "" 4 </dev/null >"$work/killed.log" 2>&1 &
+TMPDIR=$work/killed "$here/fleet_test.sh" "$program" "$collection" 4 </dev/null >"$work/killed.log" 2>&1 &
 run=$!
 for ((tries = 0; tries < 300; tries++)); do
   kill -0 "$run" 2>/dev/null || break

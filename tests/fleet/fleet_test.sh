@@ -367,6 +367,8 @@ expect_msg() { # <label> <host number> <reasons>
   while IFS= read -r line; do
     [[ $msg == *"$line"* ]] || { run_log "$label"; fail "$label: $name's message lacks: $line"; }
   done <<<"$3"
+  grep -q "^fatal: \[$name\]: FAILED!" "$scratch/runs/$label.log" ||
+    { run_log "$label"; fail "$label: $name's failure is not in the output"; }
   echo "$name failed: ${msg%%$'\n'*}"
 }
 
@@ -437,6 +439,8 @@ expect_results check "$(results new lf_only)" "${all_names[@]}"
 for i in "${new[@]}"; do
   if ((i == refused_host)); then
     want=("-terminal-id: UNASSIGNED-ID" "+terminal-id: $(printf 'VT-%04d-FLEET' "$i")")
+  elif new_host "$i"; then
+    want=("-modem-speed: " "+modem-speed: 1200")
   else
     want=("-modem-speed: 2400" "+modem-speed: 1200")
   fi
