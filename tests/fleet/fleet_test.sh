@@ -459,19 +459,12 @@ expect_results real "$(results new lf_only)" "${all_names[@]}"
 echo "real: changed on the same hosts"
 
 echo "== the same change made three ways, each from the stock file on every host"
+playbook_ok start -i "$ctl_dir/inventory.yml" "$here/start.yml"
 for way in converge lineinfile copy; do
   for ((i = 1; i <= hosts; i++)); do stock_file "$(term "$i")" '\r\n'; done
   playbook_ok "$way" -i "$ctl_dir/inventory.yml" "$here/$way.yml"
   expect_results "$way" "$(results all none)" "${all_names[@]}"
   expect_files "$way" stock "${all[@]}"
 done
-/usr/bin/python3 - "$scratch/runs" "$hosts" <<'EOF'
-import json, sys
-runs, hosts = sys.argv[1], int(sys.argv[2])
-print(f"{'one run, ' + str(hosts) + ' hosts':<24}{'wall':>8}{'controller CPU':>16}{'per host':>10}")
-for way, label in (("converge", "setup_config"), ("lineinfile", "lineinfile"), ("copy", "copy")):
-    with open(f"{runs}/{way}.json", encoding="utf-8") as f:
-        m = json.load(f)
-    print(f"{label:<24}{m['wall']:>7.2f}s{m['cpu']:>15.2f}s{m['cpu'] / hosts * 1000:>7.0f} ms")
-EOF
+/usr/bin/python3 "$here/fleet_report.py" "$scratch/runs" "$hosts"
 echo "PASS: $hosts hosts in $SECONDS s"
