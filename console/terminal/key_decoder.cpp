@@ -406,6 +406,9 @@ struct Reader {
     if (s[2] == '[' || s[2] == 'O') {
       Step inner = escape(s.substr(1));
       if (inner.used == 0) return {};
+      // An Esc typed ahead of the terminal's answer, within the Esc wait: no key sends Alt with an
+      // answer, so the Esc is the key it is and the answer is read next.
+      if (inner.answer || inner.key.empty()) return take(1, key::character(key::kEsc));
       if (inner.used >= 3) return {1 + inner.used, key::altForm(inner.key), inner.discardRest};
     }
     return take(1, key::character(key::kEsc));

@@ -57,7 +57,6 @@ class KeyDecoder {
   // start its version answer and waits for the bytes after it, as the start of a sequence does.
   // The other answers are read whenever they come.
   void awaitAnswers() { awaitingAnswers_ = true; }
-  bool awaitingAnswers() const { return awaitingAnswers_; }
   // The answers read so far, oldest first; they are no keys.
   std::vector<TerminalAnswer> takeAnswers() { return std::exchange(answers_, {}); }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "testkit/plain_run.h"
 #include "testkit/pty_session.h"
 #include "testkit/vterm_screen.h"
 
