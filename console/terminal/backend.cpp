@@ -71,6 +71,15 @@ int sizeFromEnvironment(const char* name) {
 
 }  // namespace
 
+void renderIn(const TerminalWindow& window, TerminalRenderer& renderer, const Screen& screen,
+              std::string& out) {
+  if (window.showsForm()) {
+    renderer.render(screen, window.layout(), out);
+  } else {
+    renderer.renderNotice(window.notice(), window.layout(), out);
+  }
+}
+
 TerminalBackend::~TerminalBackend() {
   std::string ignored;
   if (started_) stop(ignored);

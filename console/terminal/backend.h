@@ -78,4 +78,9 @@ class TerminalBackend final : public ConsoleBackend {
   std::string endClear_;  // for a blank last screen presented, the clear in the terminal's colours
 };
 
+// Appends to `out` what `window` shows of `screen`: the form, or the notice. The backend's
+// frames are made by it, and the tests' and the fuzzer's alike.
+void renderIn(const TerminalWindow& window, TerminalRenderer& renderer, const Screen& screen,
+              std::string& out);
+
 }  // namespace console

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/terminal/key_decoder.h"
 #include "console/terminal/param_string.h"
 #include "console/terminal/terminal_probe.h"
 
@@ -222,22 +221,6 @@ std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* 
   }
   add("kbs", key::character(key::kBackspace));
   add("kent", key::character(key::kEnter));
-  return out;
-}
-
-std::string withoutPadding(const char* s) {
-  std::string out;
-  if (s == nullptr) return out;
-  for (const char* p = s; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end != nullptr) {
-        p = end;
-        continue;
-      }
-    }
-    out += *p;
-  }
   return out;
 }
 

@@ -99,17 +99,6 @@ const Forms* letterKey(unsigned char final) {
   return nullptr;
 }
 
-// The numeric keypad in application mode (ESC O p is 0, ESC O M is Enter).
-KeyString keypadKey(unsigned char final) {
-  if (final >= 'p' && final <= 'y') return key::character('0' + (final - 'p'));
-  if (final == 'M') return key::character(key::kEnter);
-  // The operator keys * + , - . / and the = of some keypads.
-  static constexpr std::string_view kFinals = "jklmnoX";
-  static constexpr std::string_view kTyped = "*+,-./=";
-  std::size_t at = kFinals.find(static_cast<char>(final));
-  return at == std::string_view::npos ? KeyString() : key::character(kTyped[at]);
-}
-
 // Ctrl with the key that types `c`, as the PC gives it: a letter's control code, the codes 27
 // to 31 of the keys that have one, Ctrl-2 as NUL 3; unknown() for the rest.
 KeyString ctrlWithCharacter(unsigned char c) {
@@ -424,11 +413,6 @@ struct Reader {
 };
 
 }  // namespace
-
-bool isKeypadSequence(std::string_view s) {
-  return s.size() == 3 && static_cast<unsigned char>(s[0]) == kEscByte && s[1] == 'O' &&
-         !keypadKey(static_cast<unsigned char>(s[2])).empty();
-}
 
 KeyDecoder::KeyDecoder(std::vector<KeySequence> terminalKeys, bool utf8, PasteMarkers paste)
     : utf8_(utf8), paste_(std::move(paste)) {

@@ -26,10 +26,6 @@ struct TerminalAnswer {
   bool operator==(const TerminalAnswer&) const = default;
 };
 
-// Whether `bytes` is a key of the numeric keypad in application mode (ESC O and a final byte),
-// which the decoder reads as the character printed on it.
-bool isKeypadSequence(std::string_view bytes);
-
 class KeyDecoder {
  public:
   // A lone Esc is told from the start of a sequence by this long a pause after the last byte.

@@ -1,14 +1,29 @@
 #include "console/terminal/param_string.h"
 
 #include <charconv>
-
-#include "console/terminal/caps.h"
+#include <cstring>
 
 // <term.h> defines a macro for every capability's long name; keep it last.
 #include <curses.h>
 #include <term.h>
 
 namespace console {
+
+std::string withoutPadding(const char* s) {
+  std::string out;
+  if (s == nullptr) return out;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
 
 ParamString::ParamString(std::string_view cap) : cap_(cap) {
   simple_ = !cap_.empty() && compile();

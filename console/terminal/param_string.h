@@ -11,6 +11,9 @@
 
 namespace console {
 
+// `s` without terminfo padding specifications ("$<5>", "$<100/>"); empty for null.
+std::string withoutPadding(const char* s);
+
 class ParamString {
  public:
   ParamString() = default;
