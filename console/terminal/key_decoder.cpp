@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "console/cp437.h"
 #include "console/key_forms.h"
+#include "console/typed_code.h"
 #include "console/utf8.h"
 
 namespace console {
@@ -294,8 +294,8 @@ struct Reader {
     Utf8Char u = decodeUtf8(s);
     if (u.status == Utf8Status::kIncomplete) return timedOut ? take(s.size(), {}) : Step{};
     if (u.status == Utf8Status::kInvalid) return take(u.length, {});
-    int code = unicodeToCp437(u.c);
-    if (code < 32 || code == 127) return take(u.length, key::unknown());
+    const int code = typedCode(u.c);
+    if (code < 0) return take(u.length, key::unknown());
     return take(u.length, key::character(static_cast<unsigned char>(code)));
   }
 
