@@ -11,20 +11,9 @@
 
 #include "console/keys.h"
 #include "console/terminal/key_sequence.h"
+#include "console/terminal/terminal_answer.h"
 
 namespace console {
-
-// What a terminal says in answer to the program's queries (terminal_probe.h). Never a key.
-struct TerminalAnswer {
-  enum class Kind {
-    kKeyboardFlags,     // CSI ? flags u: the terminal speaks the keyboard protocol
-    kDeviceAttributes,  // CSI ? ... c: its primary device attributes, the last answer to a probe
-    kVersion,           // DCS > | text ST: its name and version, in `text`
-  };
-  Kind kind;
-  std::string text;
-  bool operator==(const TerminalAnswer&) const = default;
-};
 
 class KeyDecoder {
  public:

@@ -121,10 +121,6 @@ const std::string& ExpandedCap::cached(int p1, int p2) {
   return it->second;
 }
 
-std::string ExpandedCap::at(int p1, int p2) {
-  return str_.simple() ? str_.expand(p1, p2) : cached(p1, p2);
-}
-
 std::size_t ExpandedCap::length(int p1, int p2) {
   return str_.simple() ? str_.simpleLength(p1, p2) : cached(p1, p2).size();
 }

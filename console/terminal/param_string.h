@@ -48,7 +48,6 @@ class ExpandedCap {
  public:
   explicit ExpandedCap(std::string_view cap) : str_(cap) {}
   bool empty() const { return str_.empty(); }
-  std::string at(int p1, int p2 = 0);
   std::size_t length(int p1, int p2 = 0);
   void appendTo(std::string& out, int p1, int p2 = 0);
 
