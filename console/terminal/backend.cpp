@@ -190,12 +190,14 @@ void TerminalBackend::present(const Screen& screen) {
   endClear_ = renderer_->blankEndSequence(screen);
 }
 
+// While more keys wait decoded, the bell goes out with the next frame: a burst of refused keys
+// makes the same bytes in one write, not one write a key.
 void TerminalBackend::bell(const Screen& screen) {
   if (!started_) return;
   draw(screen);
   const TerminalCaps& caps = renderer_->caps();
   frame_ += caps.bel.empty() ? caps.flash : caps.bel;
-  flush();
+  if (keys_.empty()) flush();
 }
 
 void TerminalBackend::draw(const Screen& screen) {

@@ -5,6 +5,7 @@
 
 #include "console/terminal/param_string.h"
 #include "console/terminal/terminal_probe.h"
+#include "console/terminal/terminfo_entry.h"
 
 // <term.h> defines a macro for every capability's long name; keep it last and in this file.
 #include <curses.h>
@@ -233,6 +234,8 @@ bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot)
     caps = capsFrom(kBuiltinSource, {});
     return true;
   }
+  // The library would open it, and wait for ever on a FIFO: refused before.
+  if (!terminfoEntryIsAFile(term, whyNot)) return false;
   int status = 0;
   // setupterm only reads the database here; fd 2 is where it would look for a window size.
   // Without the environment and the window, lines and cols stay the entry's own.
