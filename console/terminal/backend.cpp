@@ -273,7 +273,10 @@ void TerminalBackend::awaitLastAnswers() {
     if (ready <= 0) break;
     const ssize_t n = read(kIn, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) break;  // the terminal is gone
+    if (n <= 0) {  // the terminal is gone
+      hungUp_ = true;
+      break;
+    }
     decoder_->feed(std::string_view(buf, static_cast<std::size_t>(n)), nowMs(), keys_);
     keys_.clear();
     for (const TerminalAnswer& a : decoder_->takeAnswers()) {

@@ -43,7 +43,7 @@ SetupRunOptions escTypedAhead(const TerminalTraits& traits, int delayMs) {
   SetupRunOptions o;
   o.traits = traits;
   o.traits.delayMs = delayMs;
-  o.typedAhead = "\x1b";
+  o.typedAhead = std::string(1, '\x1b');
   return o;
 }
 
@@ -68,14 +68,9 @@ std::vector<Case> cases(std::initializer_list<int> delays) {
   return out;
 }
 
-}  // namespace
-
-// The answers come at once or within the Esc wait: the Esc and the answers arrive together, and
-// the Esc still saves and ends without a bell.
-class AnswersWithinTheEscWait : public testing::TestWithParam<Case> {};
-
-TEST_P(AnswersWithinTheEscWait, TheTypedAheadEscSavesAndEnds) {
-  SetupTerminal t(escTypedAhead(GetParam().terminal.traits, GetParam().delayMs));
+// The program, on an Esc typed ahead, ends without another key: it saved, rang no bell, asked
+// the terminal and gave it back as it was.
+void expectSavedAndEnded(SetupTerminal& t) {
   ASSERT_TRUE(t.start());
   auto status = t.waitExit();
   ASSERT_TRUE(status);
@@ -83,49 +78,38 @@ TEST_P(AnswersWithinTheEscWait, TheTypedAheadEscSavesAndEnds) {
   EXPECT_EQ(t.file(), kSaved);
   EXPECT_EQ(t.bells(), 0) << t.report();
   EXPECT_NE(t.pty().output().find(kProbe), std::string::npos);
-  // The protocol, taken when its answer came after the Esc, is given back with the rest.
+  EXPECT_EQ(t.probeAnswers().pops(), t.probeAnswers().pushes());
+  EXPECT_EQ(t.modesChanged(), "");
+}
+
+}  // namespace
+
+// The answers come at once or within the Esc wait (0 to 40 ms), so that the Esc and the answers
+// arrive together, or long after the Esc has ended the run, over a slow link (300 and 800 ms):
+// the Esc saves and ends, and the program waits for the last answer, so that the shell keeping
+// the terminal after it finds nothing to read.
+class EscTypedAhead : public testing::TestWithParam<Case> {};
+
+TEST_P(EscTypedAhead, SavesAndEndsAndLeavesNoAnswerForTheShell) {
+  SetupTerminal t(escTypedAhead(GetParam().terminal.traits, GetParam().delayMs));
+  expectSavedAndEnded(t);
+  // The protocol, taken when its answer came after the Esc, was given back with the rest.
   if (GetParam().terminal.traits.keyboardProtocol && GetParam().delayMs == 0) {
     EXPECT_EQ(t.probeAnswers().pushes(), 1);
   }
-  EXPECT_EQ(t.probeAnswers().pops(), t.probeAnswers().pushes());
-  EXPECT_EQ(t.modesChanged(), "");
-  ASSERT_TRUE(t.pty().finishSends(kWaitMs));
-  EXPECT_EQ(t.pty().unreadInput(), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Terminals, AnswersWithinTheEscWait, testing::ValuesIn(cases({0, 20, 40})),
-                         caseName);
-
-// The answers come long after the Esc has ended the run, over a slow link: the program waits for
-// the last of them, and the shell that keeps the terminal after it finds nothing to read.
-class AnswersOverASlowLink : public testing::TestWithParam<Case> {};
-
-TEST_P(AnswersOverASlowLink, NothingIsLeftForTheShell) {
-  SetupTerminal t(escTypedAhead(GetParam().terminal.traits, GetParam().delayMs));
-  ASSERT_TRUE(t.start());
-  auto status = t.waitExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->code, 0) << status->describe();
-  EXPECT_EQ(t.file(), kSaved);
-  EXPECT_EQ(t.bells(), 0) << t.report();
   ASSERT_TRUE(t.pty().finishSends(kWaitMs));
   EXPECT_EQ(t.pty().unreadInput(), "") << t.report();
-  EXPECT_EQ(t.modesChanged(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, AnswersOverASlowLink, testing::ValuesIn(cases({300, 800})),
+INSTANTIATE_TEST_SUITE_P(Terminals, EscTypedAhead, testing::ValuesIn(cases({0, 20, 40, 300, 800})),
                          caseName);
 
 // A terminal that answers nothing: the Esc typed ahead ends the run within a second of the probe
 // (and a moment for the start and the save).
 TEST(ProbeAnswers, WhereNothingAnswersTheTypedAheadEscEndsWithinTheBound) {
   SetupTerminal t(escTypedAhead(answeringWith(false, "", false), 0));
-  ASSERT_TRUE(t.start());
-  auto status = t.waitExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->code, 0) << status->describe();
-  EXPECT_EQ(t.file(), kSaved);
-  EXPECT_NE(t.pty().output().find(kProbe), std::string::npos);
-  EXPECT_LT(status->atMs - t.pty().startedMs(), 1000 + 2000) << "the wait has no bound";
-  EXPECT_EQ(t.modesChanged(), "");
+  expectSavedAndEnded(t);
+  ASSERT_TRUE(t.pty().waitExit(0));
+  EXPECT_LT(t.pty().waitExit(0)->atMs - t.pty().startedMs(), 1000 + 2000)
+      << "the wait has no bound";
 }
