@@ -38,8 +38,15 @@ namespace {
 
 // In the child that owns the new terminal: what a job-control shell does for a foreground job.
 // The program gets its own process group in the foreground, with its parent in the same session,
-// so stop signals work as under a shell. The shell passes on how the program ended.
-[[noreturn]] void actAsShell(const PtyOptions& o, ExecArgs& args, int pidPipe, int usePipe) {
+// so stop signals work as under a shell. The shell passes on how the program ended; a lingering
+// one then stays, holding the terminal as a shell does after a command, until it is killed.
+struct Ended {
+  int ws = 0;
+  rusage use{};
+};
+
+[[noreturn]] void actAsShell(const PtyOptions& o, ExecArgs& args, int pidPipe, int usePipe,
+                             bool linger) {
   signal(SIGTTOU, SIG_IGN);
   pid_t program = fork();
   if (program == 0) {
@@ -54,12 +61,15 @@ namespace {
   close(pidPipe);
   // Stray signals meant for the program must not end the shell first.
   for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGWINCH}) signal(sig, SIG_IGN);
-  int ws = 0;
-  rusage use{};
-  while (wait4(program, &ws, 0, &use) < 0 && errno == EINTR) {
+  Ended ended;
+  while (wait4(program, &ended.ws, 0, &ended.use) < 0 && errno == EINTR) {
   }
-  if (write(usePipe, &use, sizeof use) != static_cast<ssize_t>(sizeof use)) _exit(121);
+  if (write(usePipe, &ended, sizeof ended) != static_cast<ssize_t>(sizeof ended)) _exit(121);
   close(usePipe);
+  if (linger) {
+    for (;;) pause();
+  }
+  const int ws = ended.ws;
   if (WIFSIGNALED(ws)) {
     rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
@@ -104,8 +114,8 @@ long threadSwitches(const std::string& taskDir) {
 }  // namespace
 
 PtySession::~PtySession() {
-  if (pid_ > 0 && !status_) {
-    if (programPid_ > 0) kill(programPid_, SIGKILL);
+  if (pid_ > 0 && (!status_ || linger_)) {
+    if (programPid_ > 0 && !status_) kill(programPid_, SIGKILL);
     kill(pid_, SIGKILL);
     int ws = 0;
     waitpid(pid_, &ws, 0);
@@ -148,7 +158,7 @@ bool PtySession::start(const PtyOptions& options, Sink sink, std::string* error)
     close(pidPipe[0]);
     close(usePipe[0]);
     if (login_tty(dup(slave_)) != 0) _exit(125);
-    actAsShell(options, args, pidPipe[1], usePipe[1]);
+    actAsShell(options, args, pidPipe[1], usePipe[1], linger_);
   }
   close(pidPipe[1]);
   close(usePipe[1]);
@@ -176,7 +186,7 @@ bool PtySession::start(const PtyOptions& options, Sink sink, std::string* error)
 
 bool PtySession::running() const {
   if (pid_ <= 0 || status_) return false;
-  pollfd p{pidfd_, POLLIN, 0};
+  pollfd p{endFd(), POLLIN, 0};
   return poll(&p, 1, 0) == 0;
 }
 
@@ -358,17 +368,22 @@ ProcessUse PtySession::use() const {
   return use;
 }
 
-// Once the shell has ended: its status (the program's, passed on) and the program's resources.
+// Once the shell has ended (or, lingering, told how the program ended): the program's status,
+// passed on, and its resources.
 bool PtySession::reap() {
   if (status_) return true;
   int ws = 0;
-  if (waitpid(pid_, &ws, WNOHANG) != pid_ || !(WIFEXITED(ws) || WIFSIGNALED(ws))) return false;
-  status_ = fromWaitStatus(ws);
-  status_->atMs = nowMs();
-  if (read(usePipe_, &status_->usage, sizeof status_->usage) !=
-      static_cast<ssize_t>(sizeof status_->usage)) {
-    status_->usage = rusage{};
+  if (linger_) {
+    pollfd p{usePipe_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+  } else if (waitpid(pid_, &ws, WNOHANG) != pid_ || !(WIFEXITED(ws) || WIFSIGNALED(ws))) {
+    return false;
   }
+  Ended ended;
+  const bool told = read(usePipe_, &ended, sizeof ended) == static_cast<ssize_t>(sizeof ended);
+  status_ = fromWaitStatus(linger_ ? ended.ws : ws);
+  status_->atMs = nowMs();
+  status_->usage = told ? ended.use : rusage{};
   return true;
 }
 
@@ -378,7 +393,7 @@ std::optional<ExitStatus> PtySession::waitExit(int timeoutMs) {
   while (!reap()) {
     const double left = deadline - nowMs();
     if (left <= 0) return std::nullopt;
-    pollfd fds[2] = {{pidfd_, POLLIN, 0}, {master_, POLLIN, 0}};
+    pollfd fds[2] = {{endFd(), POLLIN, 0}, {master_, POLLIN, 0}};
     const nfds_t count = closed_ ? 1 : 2;
     const int wait = sendDue(static_cast<int>(left) + 1);
     if (poll(fds, count, wait) < 0 && errno != EINTR) return std::nullopt;

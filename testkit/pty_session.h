@@ -69,6 +69,9 @@ class PtySession {
   // Before start: bytes that wait on the terminal's input when the program starts, as keys typed
   // at the prompt while an earlier command ran.
   void typeAhead(std::string bytes) { typedAhead_ = std::move(bytes); }
+  // Before start: the shell stays once the program has ended, keeping the terminal as a shell
+  // does between commands, until the session ends.
+  void lingerAfterExit() { linger_ = true; }
 
   // The program's process id. It runs as a foreground job under a minimal shell, so that
   // stopping and continuing it behaves as at an operator's prompt.
@@ -126,6 +129,8 @@ class PtySession {
   // Writes what sendLater holds and is due; the wait until the next one is due, capped at
   // `timeoutMs` (-1: none).
   int sendDue(int timeoutMs);
+  // Readable once the program has ended.
+  int endFd() const { return linger_ ? usePipe_ : pidfd_; }
 
   int master_ = -1;
   int slave_ = -1;    // kept open so the modes stay readable and no output is lost at exit
@@ -138,6 +143,7 @@ class PtySession {
   termios modesAtStart_{};
   std::string output_;
   std::string typedAhead_;
+  bool linger_ = false;
   std::vector<std::pair<double, std::string>> later_;  // by time due
   double startedMs_ = 0;
   double lastByte_ = 0;

@@ -73,6 +73,7 @@ bool SetupTerminal::start() {
   o.stdinNull = options_.stdinNull;
   o.stdoutNull = options_.stdoutNull;
   pty_.typeAhead(options_.typedAhead);
+  if (options_.shellStays) pty_.lingerAfterExit();
   std::string error;
   if (!pty_.start(o, answeringSink(pty_, screen_, answers_), &error)) {
     ADD_FAILURE() << "cannot start " << SETUP_BINARY << ": " << error;

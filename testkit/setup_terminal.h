@@ -38,6 +38,8 @@ struct SetupRunOptions {
   TerminalTraits traits;
   // Keys typed before the program starts (PtySession::typeAhead).
   std::string typedAhead;
+  // The shell stays once the program has ended, holding the terminal (PtySession::lingerAfterExit).
+  bool shellStays = false;
 };
 
 // Generous waits: CI machines are loaded.

@@ -38,12 +38,13 @@ const Answering kTerminals[] = {
 };
 
 // A run with no "config" (the save writes one) and an Esc typed while the shell ran the command
-// before it.
+// before it; the shell keeps the terminal after the program, as at a prompt.
 SetupRunOptions escTypedAhead(const TerminalTraits& traits, int delayMs) {
   SetupRunOptions o;
   o.traits = traits;
   o.traits.delayMs = delayMs;
   o.typedAhead = std::string(1, '\x1b');
+  o.shellStays = true;
   return o;
 }
 
