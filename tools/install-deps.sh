@@ -13,10 +13,11 @@ program="cmake make g++ libncurses-dev"
 # test scripts;
 # groff, man and mandoc for the manual page; dpkg-dev, file and lintian for the package;
 # bash-completion for the completion's test; ansible-core and python3-pytest for the Ansible
-# collection's and its example's.
+# collection's and its example's; openssh-server, openssh-client and iproute2 for the fleet test's
+# hosts.
 tests="$program libgtest-dev pkg-config libvterm-dev ncurses-base ncurses-term kitty-terminfo
   python3 util-linux groff-base man-db mandoc dpkg-dev file lintian bash-completion ansible-core
-  python3-pytest"
+  python3-pytest openssh-server openssh-client iproute2"
 ci="$tests clang libclang-rt-14-dev"
 
 case "${1:-}" in
