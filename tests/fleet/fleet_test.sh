@@ -249,8 +249,9 @@ all:
       fleet_values: {terminal-id: "VT-0000-GHOST", primary-number: "9,5550000"}
 EOF
 
+# No byte code beside the callback plugin in the source tree.
 ctl_env=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$ctl_dir/home" TMPDIR="$ctl_dir/tmp"
-  LC_ALL=C.UTF-8 ANSIBLE_CONFIG="$ctl_dir/ansible.cfg")
+  LC_ALL=C.UTF-8 ANSIBLE_CONFIG="$ctl_dir/ansible.cfg" PYTHONDONTWRITEBYTECODE=1)
 echo "== the collection: built and installed on the controller"
 "${ctl_env[@]}" ansible-galaxy collection build --output-path "$ctl_dir" "$collection" \
   >"$ctl_dir/galaxy.log" 2>&1 || { cat "$ctl_dir/galaxy.log" >&2; fail "ansible-galaxy collection build"; }
