@@ -80,7 +80,7 @@ _setup()
             --file=* | -f?*) file=true ;;
             -n | --dry-run) dry=true ;;
             --print) print=true && [[ -z $mode ]] && mode=--print ;;
-            --check | --get | --set | -h | --help | --version) mode=${words[i]} ;;
+            --check | --get | --lines | --set | -h | --help | --version) mode=${words[i]} ;;
         esac
     done
 
@@ -134,7 +134,7 @@ _setup()
     if [[ -z $mode ]] && $dry; then
         options+=(--set)
     elif [[ -z $mode ]]; then
-        options+=(--check --get --print --set)
+        options+=(--check --get --lines --print --set)
         ((cword == 1)) && options+=(-h --help --version)
     elif [[ $mode == --set ]]; then
         $dry || options+=(-n --dry-run)

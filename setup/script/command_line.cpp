@@ -259,9 +259,12 @@ std::string synopsis(std::span<const CommandRow> rows, const CommandRow& mode) {
   std::string s = mode.letter != 0 ? shortSpelling(mode) + " | " : "";
   s.append(mode.name);
   if (mode.takes != Takes::Pairs) s.append(valueWord(mode.takes));
-  for (const CommandRow& row : rows) {
-    if (row.joins == mode.name && !mode.name.empty())
-      s += " [" + (row.letter != 0 ? shortSpelling(row) : std::string(row.name)) + "]";
+  // The rows that only join it first, then the modes that may join it.
+  for (const bool modes : {false, true}) {
+    for (const CommandRow& row : rows) {
+      if (row.joins == mode.name && !mode.name.empty() && (row.run != nullptr) == modes)
+        s += " [" + (row.letter != 0 ? shortSpelling(row) : std::string(row.name)) + "]";
+    }
   }
   if (mode.takes == Takes::Pairs) s.append(valueWord(mode.takes));
   return s;

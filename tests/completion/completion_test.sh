@@ -33,14 +33,14 @@ fields="primary-number secondary-number tertiary-number modem-port modem-speed a
 call-progress-monitor terminal-id display-transactions inquiry-path response-path"
 settable=$(printf '%s= ' $fields)
 # Every option --help lists; the first word offers all but those that go with --set alone.
-options="-f --file --check --get --print --set -n --dry-run -h --help --version"
-first="-f --file --check --get --print --set -h --help --version"
+options="-f --file --check --get --lines --print --set -n --dry-run -h --help --version"
+first="-f --file --check --get --lines --print --set -h --help --version"
 
 # command line (the cursor at its end) | the words COMPREPLY must hold, in any order
 cases=(
   "setup |$first"
   "setup -|$first"
-  "setup --|--file --check --get --print --set --help --version"
+  "setup --|--file --check --get --lines --print --set --help --version"
   "setup --ch|--check"
   "setup --check |-f --file"
   "setup --print --|--file --set"
@@ -52,9 +52,10 @@ cases=(
   "setup --set modem-port=2 -|-f --file -n --dry-run --print"
   "setup --set --print --dry-run modem-port=2 --|--file"
   "setup -f c --set -n modem-port=2 --|--print"
-  "setup -f config --|--check --get --print --set"
+  "setup -f config --|--check --get --lines --print --set"
+  "setup --lines |-f --file"
   "setup --file=config --p|--print"
-  "setup -fconfig --|--check --get --print --set"
+  "setup -fconfig --|--check --get --lines --print --set"
   "setup --check -f config |"
   "setup -- |"
   "setup --get |$fields line-12 line-13"

@@ -159,7 +159,7 @@ TEST(CommandLine, AModeIsOneRow) {
   EXPECT_EQ(help.substr(0, help.find("\n\n")),
             "usage: setup [-f FILE]\n"
             "       setup [-f FILE] --lines | --check | --get NAME | --print\n"
-            "       setup [-f FILE] --set [--print] [-n] NAME=VALUE...\n"
+            "       setup [-f FILE] --set [-n] [--print] NAME=VALUE...\n"
             "       setup -h | --help | --version");
   EXPECT_NE(help.find("\n  --lines                lines\n"), std::string::npos) << help;
 }
