@@ -5,7 +5,7 @@
 #
 #   host_init.sh <host folder> <setup program>
 #
-# The view: the program as /usr/local/bin/setup (the only file there), an empty home as /root
+# The view: the program as /usr/local/bin/setup (the only file there), an empty home for root
 # (the machine's own start-up files would run for every ssh command), /opt/term from the host
 # folder, and a /proc and a /run of its own.
 set -eu
@@ -24,7 +24,7 @@ mount -t tmpfs -o mode=0755,size=64k fleet-bin /usr/local/bin
 : >/usr/local/bin/setup
 mount --bind -o ro "$program" /usr/local/bin/setup
 
-mount --bind "$dir/home" /root
+mount --bind "$dir/home" ~root
 
 mount -t tmpfs -o mode=0755,size=64k fleet-opt /opt
 mkdir /opt/term
