@@ -148,13 +148,24 @@ TEST(ConfigLockTest, AWriterOnAMissingFileLocksItsDirectoryAndMakesNothing) {
   EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{"config"});
 }
 
-TEST(ConfigLockTest, AReaderOfAMissingFileNeedsNoLock) {
+// A reader waits for a writer of a missing file too, and then reads what it saved.
+TEST(ConfigLockTest, AReaderWaitsForTheWriterOfAMissingFile) {
   ScratchDir dir;
-  ConfigLock writer;
-  ASSERT_TRUE(writer.acquire(dir / "config", LockKind::Exclusive));
-  const LockedLoad loaded = loadConfigLocked(dir / "config");
-  EXPECT_TRUE(loaded.lock);
-  EXPECT_TRUE(loaded.report.missing);
+  const std::string config = dir / "config";
+  const pid_t reader = [&] {
+    ConfigLock writer;
+    EXPECT_TRUE(writer.acquire(config, LockKind::Exclusive));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close_range(3, ~0U, 0);
+      const LockedLoad loaded = loadConfigLocked(config);
+      ::_exit(loaded.lock && loaded.record == testkit::recordOf(sampleValues()) ? 0 : 1);
+    }
+    EXPECT_TRUE(stillRunningAfter(pid, 300)) << "the reader did not wait";
+    EXPECT_TRUE(saveConfig(testkit::recordOf(sampleValues()), config));
+    return pid;
+  }();
+  EXPECT_EQ(exitCodeOf(reader), 0) << "the reader did not see the saved file";
 }
 
 struct FailureCase {
@@ -190,13 +201,15 @@ TEST(ConfigLockTest, AWriteOnlyFileIsLockedAndItsLoadSaysWhy) {
   if (!config_test::runHereWithoutOverride()) return;
   ScratchDir dir;
   config_test::writeFile(dir / "config", configBytes(sampleValues()), 0200);
-  ConfigLock lock;
-  ASSERT_TRUE(lock.acquire(dir / "config", LockKind::Exclusive));
-  ConfigRecord record;
-  LoadReport report;
-  lock.load(record, &report);
-  EXPECT_EQ(report.openError, EACCES);
-  EXPECT_EQ(record, ConfigRecord{});
+  {
+    ConfigLock lock;
+    ASSERT_TRUE(lock.acquire(dir / "config", LockKind::Exclusive));
+    ConfigRecord record;
+    LoadReport report;
+    lock.load(record, &report);
+    EXPECT_EQ(report.openError, EACCES);
+    EXPECT_EQ(record, ConfigRecord{});
+  }
   const LockedLoad reader = loadConfigLocked(dir / "config");
   EXPECT_EQ(reader.lock.step, SaveStep::Open);
   EXPECT_EQ(reader.lock.err, EACCES);

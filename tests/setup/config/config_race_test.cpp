@@ -64,20 +64,30 @@ class SlowKeys final : public console::ConsoleBackend {
   std::function<void()> beforeLast_;
 };
 
-// A child process that runs --set terminal-id=TERMINAL000n for n = 1, 2, ... until told to stop,
-// then tells the last n it set, or 0 after a run that failed.
+constexpr int kInquiryPath = 10;
+
+std::string inquiryPath(int n) {
+  return "C:\\INQ" + std::to_string(n);
+}
+
+// A child process that runs --set on line `line` with the values valueOf(1), valueOf(2), ...
+// until told to stop, then tells the last n it set, or 0 after a run that failed.
 struct SetLoop {
+  int line;
+  std::string (*valueOf)(int);
   pid_t pid = -1;
   int stopFd = -1;
   int resultFd = -1;
 
-  explicit SetLoop(const std::string& config) {
+  SetLoop(const std::string& config, int l, std::string (*v)(int)) : line(l), valueOf(v) {
     int stop[2], result[2];
     if (::pipe(stop) != 0 || ::pipe(result) != 0) return;
     pid = ::fork();
     if (pid == 0) {
-      ::close(stop[1]);
-      ::close(result[0]);
+      // Nothing of the test's but its own pipes: another loop's would keep that one running.
+      for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != stop[0] && fd != result[1]) ::close(fd);
+      }
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
       ::dup2(null, 2);
@@ -85,7 +95,7 @@ struct SetLoop {
       for (int n = 1;; ++n) {
         pollfd p{stop[0], POLLIN, 0};
         if (::poll(&p, 1, 0) > 0) break;
-        if (runSet(config, {{kTerminalId, terminalId(n)}}) != 0) {
+        if (runSet(config, {{line, valueOf(n)}}) != 0) {
           last = 0;
           break;
         }
@@ -109,13 +119,14 @@ struct SetLoop {
     if (::read(resultFd, &last, sizeof last) != sizeof last) last = 0;
     ::close(resultFd);
     ::waitpid(pid, nullptr, 0);
-    return last > 0 ? terminalId(last) : "";
+    return last > 0 ? valueOf(last) : "";
   }
 };
 
-// The form open while --set runs in a loop on another field, the loop's last run ended just before
-// Esc: the operator's value and the script's last one are both in the file, nothing else
-// changed.
+// The form open while --set runs in two loops on two other fields, one ended just before Esc (the
+// save must keep what it set since the form's load), one going on through the save (the two
+// must not meet): the operator's value and each loop's last one are all in the file, nothing
+// else changed.
 class ConfigRaceTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ConfigRaceTest, TheFormAndASetLoopLoseNoValue) {
@@ -130,19 +141,24 @@ TEST_P(ConfigRaceTest, TheFormAndASetLoopLoseNoValue) {
       ASSERT_EQ(::link(config.c_str(), (dir / "other").c_str()), 0);
     }
     const std::string typed = "55500" + std::to_string(10 + i);
-    SetLoop loop(config);
+    SetLoop loop(config, kTerminalId, terminalId);
+    SetLoop through(config, kInquiryPath, inquiryPath);
     ASSERT_GT(loop.pid, 0);
+    ASSERT_GT(through.pid, 0);
     std::string last;
     SlowKeys keys(testkit::keys::cat(
                       {testkit::keys::typed(typed), {testkit::keys::enter}, {testkit::keys::esc}}),
                   [&] { last = loop.stop(); });
     console::TextConsole console(keys);
     const RunEnd end = runSetup(console, config);
+    const std::string lastThrough = through.stop();
     ASSERT_EQ(end, RunEnd::Saved);
     ASSERT_NE(last, "") << "a --set failed";
+    ASSERT_NE(lastThrough, "") << "a --set failed";
     std::vector<std::string> wanted = sampleValues();
     wanted[0] = typed;
     wanted[kTerminalId - 1] = last;
+    wanted[kInquiryPath - 1] = lastThrough;
     if (readFile(config) != configBytes(wanted)) ++lost;
   }
   EXPECT_EQ(lost, 0) << "of " << kTries << " tries";
