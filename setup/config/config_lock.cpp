@@ -18,7 +18,7 @@ namespace {
 bool stillNamed(const std::string& path, int fd) {
   struct stat mine {};
   ChainEnd now;
-  return ::fstat(fd, &mine) == 0 && followSymlinks(path, now) && now.exists &&
+  return ::fstat(fd, &mine) == 0 && followSymlinks(path, now) == 0 && now.exists &&
          now.st.st_dev == mine.st_dev && now.st.st_ino == mine.st_ino;
 }
 
@@ -38,7 +38,9 @@ int lockFile(int fd, LockKind kind) {
 // directory that cannot be opened (EACCES) leaves them the file's lock alone.
 SaveResult ConfigLock::lockDirectory(const std::string& path, LockKind kind) {
   ChainEnd end;
-  if (!followSymlinks(path, end)) return SaveResult::failed(SaveStep::Follow, errno);
+  if (const int err = followSymlinks(path, end); err != 0) {
+    return SaveResult::failed(SaveStep::Follow, err);
+  }
   const int dir = ::open(dirOf(end.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0)
     return errno == EACCES ? SaveResult{} : SaveResult::failed(SaveStep::Directory, errno);
@@ -58,7 +60,9 @@ SaveResult ConfigLock::acquire(const std::string& path, LockKind kind) {
   constexpr int kTurns = 10000;
   for (int turn = 0; turn < kTurns; ++turn) {
     ChainEnd end;
-    if (!followSymlinks(path, end)) return SaveResult::failed(SaveStep::Follow, errno);
+    if (const int err = followSymlinks(path, end); err != 0) {
+      return SaveResult::failed(SaveStep::Follow, err);
+    }
     // A missing file needs no lock of its own: it appears whole, or not at all.
     if (!end.exists && (kind == LockKind::Shared || dirFd_ >= 0)) {
       missing_ = true;
