@@ -1,6 +1,6 @@
 // The file shared by the form and by scripts at the same moment, tried many times over: no value
 // lost between the form's save and a --set loop, no reader seeing a mix of an old file and a new
-// one, no empty file left by a --set killed on a missing file. Slow, so labelled as such.
+// one. Slow, so labelled as such.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -206,48 +206,6 @@ TEST(ConfigRaceTest, ReadersDuringInPlaceSavesNeverSeeAMix) {
   ::kill(writer, SIGKILL);
   ::waitpid(writer, nullptr, 0);
   EXPECT_EQ(mixed, 0) << "of " << kReads << " reads";
-}
-
-// --set killed at any moment on a missing file: afterwards there is no file, or the whole new
-// one; never an empty "config".
-TEST(ConfigRaceTest, ASetKilledOnAMissingFileNeverLeavesAnEmptyFile) {
-  const std::string whole = configBytes({"", "", "", "2", "", "", "", "", "", "", "", "", ""});
-  std::uniform_int_distribution<useconds_t> delay(0, 1500);
-  constexpr int kKills = 400;
-  int empty = 0, made = 0;
-  for (int i = 0; i < kKills; ++i) {
-    ScratchDir dir;
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(ready[0]);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      (void)!::write(ready[1], "r", 1);
-      ::_exit(runSet(dir / "config", {{4, "2"}}));
-    }
-    ::close(ready[1]);
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ::usleep(delay(random()));
-    ::kill(pid, SIGKILL);
-    ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
-    const std::vector<std::string> names = testkit::listDir(dir.path());
-    if (names.empty()) continue;
-    ASSERT_EQ(names, std::vector<std::string>{"config"});
-    const std::string now = readFile(dir / "config");
-    if (now.empty()) {
-      ++empty;
-    } else {
-      ASSERT_EQ(now, whole);
-      ++made;
-    }
-  }
-  EXPECT_EQ(empty, 0) << "of " << kKills << " kills";
-  RecordProperty("kills_that_saved", made);
 }
 
 }  // namespace

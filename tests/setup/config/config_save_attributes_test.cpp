@@ -94,36 +94,35 @@ bool addInodeFlags(const std::string& path, int add) {
 }
 
 // Flags an owner may set with chattr (+d no dump, +A no access times) are given to the new file.
+// A file system that takes them and drops one would leave the new file without it: the old one
+// is then written in place and keeps them all.
 TEST(ConfigSaveAttributesTest, ChattrFlagsOfTheOwnerAreKept) {
-  ScratchDir dir;
-  const std::string config = dir / "config";
-  writeFile(config, kOld);
-  constexpr int kFlags = FS_NODUMP_FL | FS_NOATIME_FL;
-  if (!addInodeFlags(config, kFlags)) GTEST_SKIP() << "the file system here keeps no +d and +A";
-  const ino_t inode = lstatOf(config).st_ino;
-  ASSERT_TRUE(saveConfig(kNewRecord, dir / "config"));
-  EXPECT_EQ(readFile(config), kNew);
-  EXPECT_NE(lstatOf(config).st_ino, inode) << "a file system that keeps them takes them anew";
-  EXPECT_EQ(inodeFlags(config) & kFlags, kFlags);
-}
-
-// A file system that takes the flags and drops one of them: the new file would lack it, so the old
-// one is written in place and keeps them all.
-TEST(ConfigSaveAttributesTest, AChattrFlagDroppedOnTheNewFileKeepsTheFileInPlace) {
-  ScratchDir dir;
-  const std::string config = dir / "config";
-  writeFile(config, kOld);
-  constexpr int kFlags = FS_NODUMP_FL | FS_NOATIME_FL;
-  if (!addInodeFlags(config, kFlags)) GTEST_SKIP() << "the file system here keeps no +d and +A";
-  const ino_t inode = lstatOf(config).st_ino;
-  config_test::injectFaults({{SaveStep::Flags, EOPNOTSUPP}});
-  const SaveResult saved = saveConfig(kNewRecord, config);
-  config_test::injectFaults({});
-  ASSERT_TRUE(saved);
-  EXPECT_EQ(readFile(config), kNew);
-  EXPECT_EQ(lstatOf(config).st_ino, inode);
-  EXPECT_EQ(inodeFlags(config) & kFlags, kFlags);
-  EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{"config"});
+  struct Case {
+    const char* name;
+    std::vector<config_test::InjectedFault> faults;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"kept by the new file", {}, false},
+      {"one dropped by the new file", {{SaveStep::Flags, EOPNOTSUPP}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string config = dir / "config";
+    writeFile(config, kOld);
+    constexpr int kFlags = FS_NODUMP_FL | FS_NOATIME_FL;
+    if (!addInodeFlags(config, kFlags)) GTEST_SKIP() << "the file system here keeps no +d and +A";
+    const ino_t inode = lstatOf(config).st_ino;
+    config_test::injectFaults(c.faults);
+    const SaveResult saved = saveConfig(kNewRecord, config);
+    config_test::injectFaults({});
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(readFile(config), kNew);
+    EXPECT_EQ(lstatOf(config).st_ino == inode, c.inPlace);
+    EXPECT_EQ(inodeFlags(config) & kFlags, kFlags);
+    EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{"config"});
+  }
 }
 
 TEST(ConfigSaveAttributesTest, AclAndUserAttributeAreKept) {
