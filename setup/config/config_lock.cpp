@@ -90,6 +90,7 @@ SaveResult ConfigLock::acquire(const std::string& path, LockKind kind) {
     }
     if (const int err = lockFile(fd, kind); err != 0) {
       ::close(fd);
+      removeMadeFile();
       return SaveResult::failed(SaveStep::Lock, err);
     }
     if (stillNamed(path, fd)) {
@@ -111,15 +112,18 @@ void ConfigLock::load(ConfigRecord& record, LoadReport* report) const {
   if (fd_ >= 0) loadConfigFrom(fd_, record, report);
 }
 
-ConfigLock::~ConfigLock() {
-  // Still the empty file made for the lock: nothing was saved, so the file goes as it came.
-  if (!madePath_.empty() && fd_ >= 0) {
-    struct stat st {};
-    if (::lstat(madePath_.c_str(), &st) == 0 && st.st_dev == madeDev_ && st.st_ino == madeIno_ &&
-        st.st_size == 0) {
-      ::unlink(madePath_.c_str());
-    }
+// Still the empty file made for the lock: nothing was saved, so the file goes as it came.
+void ConfigLock::removeMadeFile() {
+  struct stat st {};
+  if (!madePath_.empty() && ::lstat(madePath_.c_str(), &st) == 0 && st.st_dev == madeDev_ &&
+      st.st_ino == madeIno_ && st.st_size == 0) {
+    ::unlink(madePath_.c_str());
   }
+  madePath_.clear();
+}
+
+ConfigLock::~ConfigLock() {
+  if (fd_ >= 0) removeMadeFile();
   if (fd_ >= 0) ::close(fd_);
   if (dirFd_ >= 0) ::close(dirFd_);
 }
