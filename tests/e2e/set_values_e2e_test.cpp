@@ -314,7 +314,9 @@ TEST(Set, AFileReadOnlyInPartIsNotChanged) {
   script_run::Untouched before(dir / "config");
   const PlainRun r = script_run::run({"--set", "modem-port=2"}, dir.path());
   EXPECT_EQ(codeOf(r), 1);
-  EXPECT_EQ(r.err, "setup: config: line 3 is too long to be read whole; nothing is changed\n");
+  EXPECT_EQ(r.err,
+            "setup: config: line 3 is longer than 32766 bytes; the form leaves it and every later "
+            "line empty; nothing is changed: write the whole file from a template\n");
   before.check();
 }
 
