@@ -204,7 +204,7 @@ int codeOf(const Ended& e) {
   return e.status && e.status->code ? *e.status->code : -1;
 }
 
-// A session through pipes: every answer echoed after its prompt, each reply in the words,
+// A session through pipes: every answer echoed after its prompt, each reply word for word,
 // and the file saved with what was accepted.
 TEST(LinesPiped, ASessionReadsAsItWentAndSavesWhatWasAccepted) {
   Sample s;
