@@ -401,6 +401,18 @@ void setSaveFaultHook(SaveFaultHook hook) {
   gFaultHook = hook;
 }
 
+SaveResult saveMayBegin(const std::string& path) {
+  ChainEnd target;
+  if (const int err = followSymlinks(path, target); err != 0) {
+    return SaveResult::failed(SaveStep::Follow, err);
+  }
+  if (target.exists) return mayWrite(target);
+  // A missing file is made in its directory.
+  return stepResult(SaveStep::Create,
+                    ::faccessat(AT_FDCWD, dirOf(target.path).c_str(), W_OK | X_OK, AT_EACCESS) != 0,
+                    0);
+}
+
 SaveResult saveConfig(const ConfigRecord& record, const std::string& path) {
   std::string bytes;
   try {

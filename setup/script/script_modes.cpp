@@ -116,7 +116,14 @@ int runSet(const std::string& file, const std::vector<Assignment>& assignments, 
   const bool same = changed == stored;
   const std::string said = (same ? "unchanged\n" : "changed\n") +
                            (how.printAfter ? valuesAsJson(changed) : std::string());
-  if (same || how.dryRun) return answer(said);
+  if (same) return answer(said);
+  if (how.dryRun) {
+    if (const SaveResult may = saveMayBegin(file); !may) {
+      tell(file, failureText(may) + "; it is as it was");
+      return 1;
+    }
+    return answer(said);
+  }
   if (const SaveResult saved = saveConfig(changed, file); !saved) {
     tell(file, failureText(saved) + "; it is as it was");
     return 1;

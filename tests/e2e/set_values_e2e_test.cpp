@@ -351,4 +351,34 @@ TEST(Set, AFileThatCannotBeReachedNamesTheReason) {
   }
 }
 
+// A file the user may not write, or may not make: the dry run fails as the real run then does,
+// in the same words, and neither touches anything.
+TEST(Set, ADryRunFailsWhereTheSaveWould) {
+  struct Case {
+    const char* name;
+    mode_t fileMode;  // 0: no file
+    mode_t dirMode;
+  };
+  for (const Case& c :
+       {Case{"a read-only file", 0444, 0777}, Case{"a closed directory", 0, 0555}}) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir(0755);
+    if (c.fileMode != 0) {
+      ASSERT_TRUE(writeFile(dir / "config", configBytes(sampleValues()), c.fileMode));
+    }
+    ASSERT_EQ(::chmod(dir.path().c_str(), c.dirMode), 0);
+    const std::vector<std::string> before = listDir(dir.path());
+    const script_run::AsNobody nobody;
+    const PlainRun dry = nobody.run({"--set", "modem-port=2", "--dry-run"}, dir.path());
+    const PlainRun real = nobody.run({"--set", "modem-port=2"}, dir.path());
+    EXPECT_EQ(codeOf(dry), 1);
+    EXPECT_EQ(dry.out, "");
+    EXPECT_NE(dry.err, "");
+    EXPECT_EQ(codeOf(real), 1);
+    EXPECT_EQ(dry.err, real.err);
+    EXPECT_EQ(listDir(dir.path()), before);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  }
+}
+
 }  // namespace
