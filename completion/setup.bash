@@ -1,7 +1,7 @@
 # bash completion for setup                                 -*- shell-script -*-
 #
 # Completes the options, the field names after --get, NAME= after --set (and the values of the
-# fields that take only a few), and file names after -f/--file. Uses bash-completion's word
+# fields that take only a few), --dry-run and --print with --set, and file names after -f/--file. Uses bash-completion's word
 # splitting where it is loaded, so quoting and "--file=FILE" work as in other commands; without
 # it the words are taken from COMP_WORDS as bash split them.
 
@@ -70,14 +70,17 @@ _setup()
         _setup_words
     fi
 
-    # What the words before this one chose: a mode, a file, the end of the options.
-    local i mode="" file=false
+    # What the words before this one chose: a mode, a file, the end of the options. --print
+    # and --dry-run also go with --set, which is then the mode.
+    local i mode="" file=false dry=false print=false
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
             --) return ;;
             -f | --file) file=true i=$((i + 1)) ;;
             --file=* | -f?*) file=true ;;
-            --check | --get | --print | --set | -h | --help | --version) mode=${words[i]} ;;
+            -n | --dry-run) dry=true ;;
+            --print) print=true && [[ -z $mode ]] && mode=--print ;;
+            --check | --get | --lines | --set | -h | --help | --version) mode=${words[i]} ;;
         esac
     done
 
@@ -104,7 +107,8 @@ _setup()
     esac
 
     # --set takes NAME=VALUE words until the next option.
-    if [[ $mode == --set && $cur != -* && ($prev == --set || $prev == *=*) ]]; then
+    if [[ $mode == --set && $cur != -* && ($prev == --set || $prev == *=* || $prev == -n ||
+        $prev == --dry-run || $prev == --print) ]]; then
         if [[ $cur == *=* ]]; then
             local values
             case ${cur%%=*} in
@@ -123,12 +127,20 @@ _setup()
     fi
     [[ -z $cur || $cur == -* ]] || return
 
-    # The modes exclude each other; -f goes with each of them (and with the form).
+    # The modes exclude each other; -f goes with each of them (and with the form); --dry-run
+    # and --print go with --set.
     local options=()
     $file || options+=(-f --file)
-    if [[ -z $mode ]]; then
-        options+=(--check --get --print --set)
+    if [[ -z $mode ]] && $dry; then
+        options+=(--set)
+    elif [[ -z $mode ]]; then
+        options+=(--check --get --lines --print --set)
         ((cword == 1)) && options+=(-h --help --version)
+    elif [[ $mode == --set ]]; then
+        $dry || options+=(-n --dry-run)
+        $print || options+=(--print)
+    elif [[ $mode == --print ]]; then
+        options+=(--set)
     fi
     _setup_reply "$cur" "${options[*]}"
 } &&

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string bytes = formatConfigBytes(clean);
   check(parseConfigBytes(bytes) == clean, "format then parse");
-  check(saveConfig(clean, scratchDir() + "/config"), "save");
+  check(saveConfig(clean, scratchDir() + "/config").ok(), "save");
   check(readConfig() == bytes, "saved bytes");
   ConfigRecord reloaded;
   loadConfig(reloaded, scratchDir() + "/config");

@@ -245,25 +245,66 @@ std::string expandCap(const std::string& cap, int p1, int p2) {
   return ParamString(cap).expand(p1, p2);
 }
 
+namespace {
+
+// What terminfo has for a terminal type.
+enum class Entry {
+  kLoaded,    // its entry, loaded for the tiget* calls until del_curterm
+  kHardCopy,  // a printing terminal: setupterm refuses to load it for a screen
+  kUnknown,   // not in the database, or no database at all
+};
+
+// Loads terminfo's entry for `term` (not empty). setupterm only reads the database here; fd 2 is
+// where it would look for a window size. Without the environment and the window, lines and cols
+// stay the entry's own.
+Entry loadEntry(const char* term) {
+  int status = 0;
+  use_env(FALSE);
+  if (setupterm(term, 2, &status) == OK) return Entry::kLoaded;
+  return status == 1 ? Entry::kHardCopy : Entry::kUnknown;
+}
+
+// The entry loaded can place the cursor anywhere: it names cup and is no printing terminal (hc).
+bool loadedEntryPlacesCursor() {
+  return !withoutPadding(terminfoString("cup")).empty() && !terminfoFlag("hc");
+}
+
+}  // namespace
+
+bool entryPlacesCursor(const char* term) {
+  if (term == nullptr || *term == '\0') return true;  // the built-in ANSI terminal
+  switch (loadEntry(term)) {
+    case Entry::kUnknown:
+      return true;
+    case Entry::kHardCopy:
+      return false;
+    case Entry::kLoaded:
+      break;
+  }
+  const bool places = loadedEntryPlacesCursor();
+  del_curterm(cur_term);
+  return places;
+}
+
 bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot) {
   if (term == nullptr || *term == '\0') {
     caps = capsFrom(kBuiltinSource, {});
     return true;
   }
-  int status = 0;
-  // setupterm only reads the database here; fd 2 is where it would look for a window size.
-  // Without the environment and the window, lines and cols stay the entry's own.
-  use_env(FALSE);
-  if (setupterm(term, 2, &status) != OK) {
-    // Not in the database (status 0) or no database at all (-1): the built-in capabilities.
+  const Entry entry = loadEntry(term);
+  if (entry == Entry::kUnknown) {
     caps = capsFrom(kBuiltinSource, {});
     caps.mayProbe = probeIsHarmless(term, caps.cup, {}, {});
     return true;
   }
-  TerminalCaps c = capsFrom({terminfoString, terminfoNumber, terminfoFlag}, term);
-  bool hardCopy = terminfoFlag("hc");
-  del_curterm(cur_term);
-  if (c.cup.empty() || hardCopy) {
+  TerminalCaps c;
+  bool places = false;
+  if (entry == Entry::kLoaded) {
+    c = capsFrom({terminfoString, terminfoNumber, terminfoFlag}, term);
+    places = loadedEntryPlacesCursor();
+    del_curterm(cur_term);
+  }
+  if (!places) {
     whyNot = std::string("terminal type '") + term + "' cannot position the cursor";
     return false;
   }

@@ -52,6 +52,11 @@ struct TerminalCaps {
 // address the cursor, as TERM=dumb). Writes nothing to the terminal.
 bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot);
 
+// Whether terminal type `term` can have its cursor placed anywhere, as the form needs: false for
+// an entry without cup or marked hard-copy (hc), such as "dumb"; true for a type terminfo does
+// not know (or none), which gets the built-in capabilities. Writes nothing to the terminal.
+bool entryPlacesCursor(const char* term);
+
 // The sequences terminfo names for this $TERM's keys. `lookup` returns a capability's string, or
 // null (or (char*)-1) when the terminal has none.
 std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* capName));

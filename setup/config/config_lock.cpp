@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "setup/config/config_file.h"
 #include "setup/config/symlink_chain.h"
 
 namespace setup {
@@ -21,24 +22,60 @@ bool stillNamed(const std::string& path, int fd) {
          now.st.st_dev == mine.st_dev && now.st.st_ino == mine.st_ino;
 }
 
+// 0 once `fd` is locked, else the error number.
+int lockFile(int fd, LockKind kind) {
+  while (::flock(fd, kind == LockKind::Shared ? LOCK_SH : LOCK_EX) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
 }  // namespace
 
-bool ConfigLock::acquire(const std::string& path) {
-  // Each turn ends with the lock or sees the file replaced or removed; the bound only keeps a
+// Writers first lock the directory that holds the file: it stays while saves replace the file,
+// so writers queue on one thing and none has to start over because the file it waited for was
+// replaced. A directory that cannot be opened (EACCES) leaves them the file's lock alone.
+SaveResult ConfigLock::lockDirectory(const std::string& path) {
+  ChainEnd end;
+  if (!followSymlinks(path, end)) return SaveResult::failed(SaveStep::Follow, errno);
+  const int dir = ::open(dirOf(end.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0)
+    return errno == EACCES ? SaveResult{} : SaveResult::failed(SaveStep::Directory, errno);
+  if (const int err = lockFile(dir, LockKind::Exclusive); err != 0) {
+    ::close(dir);
+    return SaveResult::failed(SaveStep::Lock, err);
+  }
+  dirFd_ = dir;
+  return {};
+}
+
+SaveResult ConfigLock::acquire(const std::string& path, LockKind kind) {
+  if (kind == LockKind::Exclusive) {
+    if (const SaveResult r = lockDirectory(path); !r) return r;
+  }
+  // Each turn ends with the lock or sees the file replaced, removed or made by someone who does
+  // not take the directory's lock (a reader's wait, or another program); the bound only keeps a
   // file replaced without end from holding the run forever.
   constexpr int kTurns = 10000;
   for (int turn = 0; turn < kTurns; ++turn) {
     ChainEnd end;
-    if (!followSymlinks(path, end)) return false;
-    // O_NONBLOCK: a FIFO must not hold the open; the load refuses anything but a regular file.
-    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-    // The mode the save gives a new file, which it then copies from this one.
-    const int fd = end.exists ? ::open(end.path.c_str(), kFlags)
-                              : ::open(end.path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    if (!followSymlinks(path, end)) return SaveResult::failed(SaveStep::Follow, errno);
+    // A missing file needs no lock of its own: it appears whole, or not at all.
+    if (!end.exists && (kind == LockKind::Shared || dirFd_ >= 0)) {
+      missing_ = true;
+      return {};
+    }
+    // Without the directory's lock, an empty file is made to hold the lock, with the mode the
+    // save gives a new file (which it then copies from this one).
+    int fd = end.exists ? ::open(end.path.c_str(), kLoadOpenFlags)
+                        : ::open(end.path.c_str(), kLoadOpenFlags | O_CREAT | O_EXCL, 0644);
+    if (fd < 0 && errno == EACCES && end.exists && kind == LockKind::Exclusive) {
+      fd = ::open(end.path.c_str(), (kLoadOpenFlags & ~O_ACCMODE) | O_WRONLY);
+    }
     if (fd < 0) {
-      // Removed, or made, meanwhile: look again. A missing directory is no race.
+      // Removed, or made, meanwhile: look again.
       if ((end.exists && errno == ENOENT) || (!end.exists && errno == EEXIST)) continue;
-      return false;
+      return SaveResult::failed(end.exists ? SaveStep::Open : SaveStep::Directory, errno);
     }
     if (!end.exists) {
       struct stat st {};
@@ -46,23 +83,29 @@ bool ConfigLock::acquire(const std::string& path) {
       madePath_ = end.path;
       madeDev_ = st.st_dev;
       madeIno_ = st.st_ino;
+      missing_ = true;
     }
-    int locked;
-    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    if (const int err = lockFile(fd, kind); err != 0) {
+      ::close(fd);
+      return SaveResult::failed(SaveStep::Lock, err);
     }
-    if (locked == 0 && stillNamed(path, fd)) {
+    if (stillNamed(path, fd)) {
       fd_ = fd;
-      return true;
+      return {};
     }
-    const int err = errno;
     ::close(fd);
-    if (locked != 0) {
-      errno = err;
-      return false;
-    }
+    madePath_.clear();
+    missing_ = false;
   }
-  errno = EAGAIN;
-  return false;
+  return SaveResult::failed(SaveStep::Lock, EAGAIN);
+}
+
+void ConfigLock::load(ConfigRecord& record, LoadReport* report) const {
+  if (missing_) {
+    if (report != nullptr) report->missing = true;
+    return;
+  }
+  if (fd_ >= 0) loadConfigFrom(fd_, record, report);
 }
 
 ConfigLock::~ConfigLock() {
@@ -75,6 +118,23 @@ ConfigLock::~ConfigLock() {
     }
   }
   if (fd_ >= 0) ::close(fd_);
+  if (dirFd_ >= 0) ::close(dirFd_);
+}
+
+LockedLoad loadConfigLocked(const std::string& path) {
+  LockedLoad out;
+  ConfigLock lock;
+  out.lock = lock.acquire(path, LockKind::Shared);
+  if (out.lock) lock.load(out.record, &out.report);
+  return out;
+}
+
+ConfigRecord loadConfigForEditing(const std::string& path) {
+  LockedLoad loaded = loadConfigLocked(path);
+  if (loaded.lock) return std::move(loaded.record);
+  ConfigRecord record;
+  loadConfig(record, path);
+  return record;
 }
 
 }  // namespace setup

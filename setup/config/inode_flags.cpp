@@ -35,16 +35,16 @@ bool readUserInodeFlags(const std::string& path, unsigned& flags) {
   return ok;
 }
 
-bool giveInodeFlags(int fd, unsigned flags) {
-  if (flags == 0) return true;
+bool giveInodeFlags(int fd, unsigned flags, unsigned& kept) {
+  kept = 0;
   int now = 0;
   if (::ioctl(fd, FS_IOC_GETFLAGS, &now) != 0) return false;
   int wanted = now | static_cast<int>(flags);
   if (wanted != now && ::ioctl(fd, FS_IOC_SETFLAGS, &wanted) != 0) return false;
-  // Some file systems take the call and drop a flag they do not keep.
   int after = 0;
-  return ::ioctl(fd, FS_IOC_GETFLAGS, &after) == 0 &&
-         (static_cast<unsigned>(after) & flags) == flags;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &after) != 0) return false;
+  kept = static_cast<unsigned>(after);
+  return true;
 }
 
 }  // namespace setup

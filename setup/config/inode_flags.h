@@ -10,8 +10,9 @@ namespace setup {
 // file system keeps none. False when the file cannot be opened to read them.
 bool readUserInodeFlags(const std::string& path, unsigned& flags);
 
-// Gives the open file `fd` the flags `flags` (from readUserInodeFlags) on top of its own; true
-// at once when `flags` is 0. False when the file system or the user cannot set them all.
-bool giveInodeFlags(int fd, unsigned flags);
+// Gives the open file `fd` the flags `flags` (from readUserInodeFlags) on top of its own, and
+// reads back in `kept` the flags it holds afterwards: a file system may take the call and drop a
+// flag it does not keep. False, with errno, when the flags cannot be read or set.
+bool giveInodeFlags(int fd, unsigned flags, unsigned& kept);
 
 }  // namespace setup

@@ -1,6 +1,8 @@
 #include "setup/form/program.h"
 
 #include "setup/config/config_file.h"
+#include "setup/config/config_lock.h"
+#include "setup/config/config_merge.h"
 #include "setup/form/field_loop.h"
 #include "setup/form/form.h"
 
@@ -10,8 +12,10 @@ using console::TextConsole;
 
 namespace {
 
-RunEnd saveAndEnd(TextConsole& console, const ConfigRecord& record, const std::string& path) {
-  if (saveConfig(record, path)) {
+// Saved under the exclusive lock, merged with what scripts may have changed since the load.
+RunEnd saveAndEnd(TextConsole& console, const ConfigRecord& loaded, const ConfigRecord& record,
+                  const std::string& path) {
+  if (saveConfigMerged(path, loaded, record)) {
     console.setColours(7, 0);
     console.clear();
     console.present();
@@ -32,11 +36,12 @@ RunEnd runSetup(TextConsole& console, const std::string& configPath) {
   SetupState state;
   console.setWindow(1, 25);
   console.clear();
-  loadConfig(state.record, configPath);
+  state.record = loadConfigForEditing(configPath);
+  const ConfigRecord loaded = state.record;
   paintForm(console, state.record);
   // Only Esc saves: a terminal that hangs up has not confirmed anything.
   if (runFields(console, state) == EditEnd::KeyboardGone) return RunEnd::KeyboardGone;
-  return saveAndEnd(console, state.record, configPath);
+  return saveAndEnd(console, loaded, state.record, configPath);
 }
 
 }  // namespace setup

@@ -1,7 +1,6 @@
 #include "setup/script/command_line.h"
 
 #include <optional>
-#include <string_view>
 
 #include "setup/config/config_record.h"
 #include "setup/fields/field_names.h"
@@ -23,10 +22,25 @@ std::string notAName(std::string_view name, int lastLine) {
   return quoted(name) + " is not a field name; the names are: " + lineNameList(lastLine);
 }
 
+std::string shortSpelling(const CommandRow& row) {
+  return std::string{'-', row.letter};
+}
+
+// "-f/--file", as a message names an option of two spellings.
+std::string bothSpellings(const CommandRow& row) {
+  const std::string name(row.name);
+  return row.letter != 0 ? shortSpelling(row) + "/" + name : name;
+}
+
+bool takesValue(const CommandRow& row) {
+  return row.takes == Takes::Name || row.takes == Takes::File;
+}
+
 class Reader {
  public:
-  Reader(const std::vector<std::string>& args, CommandLine& out, std::string& error)
-      : args_(args), out_(out), error_(error) {}
+  Reader(std::span<const CommandRow> rows, const std::vector<std::string>& args, CommandLine& out,
+         std::string& error)
+      : rows_(rows), args_(args), out_(out), error_(error) {}
 
   bool read() {
     for (next_ = 0; next_ < args_.size();) {
@@ -45,25 +59,48 @@ class Reader {
   }
 
  private:
+  // An option as it was given: its row and how it was spelled, which messages repeat.
+  struct Given {
+    const CommandRow* row;
+    std::string spelled;
+  };
+
   bool fail(std::string why) {
     error_ = std::move(why);
     return false;
   }
 
-  bool setMode(Mode mode, const std::string& spelled) {
-    if (out_.mode != Mode::Form) {
-      return fail(modeName_ == spelled ? spelled + " is given twice"
-                                       : modeName_ + " and " + spelled + " exclude each other");
-    }
-    out_.mode = mode;
-    modeName_ = spelled;
+  const CommandRow* rowNamed(std::string_view name) const {
+    for (const CommandRow& row : rows_)
+      if (row.name == name) return &row;
+    return nullptr;
+  }
+
+  const CommandRow* rowOfLetter(char letter) const {
+    for (const CommandRow& row : rows_)
+      if (row.letter != 0 && row.letter == letter) return &row;
+    return nullptr;
+  }
+
+  bool isGiven(std::string_view name) const {
+    for (const Given& g : given_)
+      if (g.row->name == name) return true;
+    return false;
+  }
+
+  bool take(const CommandRow& row, std::string spelled, const std::optional<std::string>& value) {
+    if (row.takes == Takes::File) return setFile(row, *value);
+    for (const Given& g : given_)
+      if (g.row == &row) return fail(spelled + " is given twice");
+    if (row.takes == Takes::Name) name_ = *value;
+    given_.push_back({&row, std::move(spelled)});
     return true;
   }
 
-  bool setFile(const std::string& file) {
-    if (fileGiven_) return fail("-f/--file is given twice");
+  bool setFile(const CommandRow& row, const std::string& file) {
+    if (fileRow_ != nullptr) return fail(bothSpellings(row) + " is given twice");
     if (file.empty()) return fail("the file name is empty");
-    fileGiven_ = true;
+    fileRow_ = &row;
     out_.file = file;
     return true;
   }
@@ -80,59 +117,63 @@ class Reader {
     const std::string name = arg.substr(0, eq);
     const std::optional<std::string> attached =
         eq == std::string::npos ? std::nullopt : std::optional(arg.substr(eq + 1));
-    if (name == "--file" || name == "--get") {
+    const CommandRow* row = rowNamed(name);
+    if (row == nullptr) return fail("unrecognized option " + quoted(arg));
+    if (takesValue(*row)) {
       const std::optional<std::string> value = valueOf(attached);
       if (!value) return fail("option '" + name + "' requires an argument");
-      if (name == "--file") return setFile(*value);
-      getName_ = *value;
-      return setMode(Mode::Get, name);
+      return take(*row, name, value);
     }
-    static constexpr std::pair<std::string_view, Mode> kFlags[] = {
-        {"--help", Mode::Help},   {"--version", Mode::Version}, {"--check", Mode::Check},
-        {"--print", Mode::Print}, {"--set", Mode::Set},
-    };
-    for (const auto& [flag, mode] : kFlags) {
-      if (name != flag) continue;
-      if (attached) return fail("option '" + name + "' doesn't allow an argument");
-      return setMode(mode, name);
-    }
-    return fail("unrecognized option " + quoted(arg));
+    if (attached) return fail("option '" + name + "' doesn't allow an argument");
+    return take(*row, name, std::nullopt);
   }
 
   bool shortOptions(const std::string& arg) {
     for (std::size_t i = 1; i < arg.size(); ++i) {
       const char c = arg[i];
-      if (c == 'h') {
-        if (!setMode(Mode::Help, "-h")) return false;
-      } else if (c == 'f') {
+      const CommandRow* row = rowOfLetter(c);
+      if (row == nullptr) return fail("invalid option -- " + quoted(std::string_view(&c, 1)));
+      if (takesValue(*row)) {
         const std::optional<std::string> value =
             valueOf(i + 1 < arg.size() ? std::optional(arg.substr(i + 1)) : std::nullopt);
-        if (!value) return fail("option requires an argument -- 'f'");
-        return setFile(*value);
-      } else {
-        return fail("invalid option -- " + quoted(std::string_view(&c, 1)));
+        if (!value) return fail("option requires an argument -- " + quoted(std::string(1, c)));
+        return take(*row, shortSpelling(*row), value);
       }
+      if (!take(*row, shortSpelling(*row), std::nullopt)) return false;
     }
     return true;
   }
 
+  // What the options given add up to: one mode, with the rows that join it.
   bool finish() {
-    switch (out_.mode) {
-      case Mode::Help:
-      case Mode::Version:
-        if (fileGiven_) return fail(modeName_ + " takes no -f/--file");
-        return noOperands();
-      case Mode::Get: {
-        const std::optional<int> line = lineOfName(getName_);
-        if (!line) return fail(notAName(getName_, ConfigRecord::kLineCount));
+    const Given* mode = nullptr;
+    for (const Given& g : given_) {
+      const CommandRow& row = *g.row;
+      if (!row.joins.empty() && isGiven(row.joins)) {
+        out_.*row.flag = true;
+      } else if (row.run == nullptr) {
+        return fail(g.spelled + " needs " + std::string(row.joins));
+      } else if (mode != nullptr) {
+        return fail(mode->spelled + " and " + g.spelled + " exclude each other");
+      } else {
+        mode = &g;
+      }
+    }
+    out_.mode = mode != nullptr ? mode->row : rowNamed("");
+    if (mode == nullptr) return noOperands();
+    if (fileRow_ != nullptr && !mode->row->takesFile)
+      return fail(mode->spelled + " takes no " + bothSpellings(*fileRow_));
+    switch (mode->row->takes) {
+      case Takes::Name: {
+        const std::optional<int> line = lineOfName(name_);
+        if (!line) return fail(notAName(name_, ConfigRecord::kLineCount));
         out_.getLine = *line;
         return noOperands();
       }
-      case Mode::Set:
-        return assignments();
-      case Mode::Form:
-      case Mode::Check:
-      case Mode::Print:
+      case Takes::Pairs:
+        return assignments(mode->spelled);
+      case Takes::Nothing:
+      case Takes::File:
         return noOperands();
     }
     return false;
@@ -143,8 +184,8 @@ class Reader {
     return fail("unexpected argument " + quoted(operands_.front()));
   }
 
-  bool assignments() {
-    if (operands_.empty()) return fail("--set needs at least one NAME=VALUE");
+  bool assignments(const std::string& spelled) {
+    if (operands_.empty()) return fail(spelled + " needs at least one NAME=VALUE");
     for (const std::string& pair : operands_) {
       const auto eq = pair.find('=');
       if (eq == std::string::npos) return fail(quoted(pair) + " is not NAME=VALUE");
@@ -159,22 +200,167 @@ class Reader {
     return true;
   }
 
+  std::span<const CommandRow> rows_;
   const std::vector<std::string>& args_;
   CommandLine& out_;
   std::string& error_;
   std::size_t next_ = 0;
   bool optionsEnded_ = false;
-  bool fileGiven_ = false;
-  std::string modeName_;
-  std::string getName_;
+  const CommandRow* fileRow_ = nullptr;  // the row of -f, once given
+  std::vector<Given> given_;
+  std::string name_;
   std::vector<std::string> operands_;
 };
 
+// --help keeps within 79 columns, so that no terminal wraps it or leaves a blank line.
+constexpr std::size_t kWidth = 79;
+constexpr std::size_t kHelpColumn = 25;  // where an option's help starts
+
+// Appends `words` from column `column`, wrapped: later lines start at column `indent`.
+void appendWrapped(std::string& out, std::string_view words, std::size_t column,
+                   std::size_t indent) {
+  std::size_t at = column;
+  bool first = true;
+  while (!words.empty()) {
+    const std::size_t end = words.find(' ');
+    const std::string_view word = words.substr(0, end);
+    words = end == std::string_view::npos ? std::string_view() : words.substr(end + 1);
+    if (!first && at + 1 + word.size() > kWidth) {
+      out += '\n';
+      out.append(indent, ' ');
+      at = indent;
+    } else if (!first) {
+      out += ' ';
+      ++at;
+    }
+    out.append(word);
+    at += word.size();
+    first = false;
+  }
+  out += '\n';
+}
+
+std::string_view valueWord(Takes takes) {
+  switch (takes) {
+    case Takes::Name:
+      return " NAME";
+    case Takes::File:
+      return " FILE";
+    case Takes::Pairs:
+      return " NAME=VALUE...";
+    case Takes::Nothing:
+      break;
+  }
+  return "";
+}
+
+// A mode as the usage lines show it: "--set [-n] NAME=VALUE...", with the rows that join it.
+std::string synopsis(std::span<const CommandRow> rows, const CommandRow& mode) {
+  std::string s = mode.letter != 0 ? shortSpelling(mode) + " | " : "";
+  s.append(mode.name);
+  if (mode.takes != Takes::Pairs) s.append(valueWord(mode.takes));
+  // The rows that only join it first, then the modes that may join it.
+  for (const bool modes : {false, true}) {
+    for (const CommandRow& row : rows) {
+      if (row.joins == mode.name && !mode.name.empty() && (row.run != nullptr) == modes)
+        s += " [" + (row.letter != 0 ? shortSpelling(row) : std::string(row.name)) + "]";
+    }
+  }
+  if (mode.takes == Takes::Pairs) s.append(valueWord(mode.takes));
+  return s;
+}
+
+std::string usageLines(std::span<const CommandRow> rows) {
+  std::string fileOption;
+  for (const CommandRow& row : rows) {
+    if (row.takes == Takes::File)
+      fileOption = " [" + shortSpelling(row) + std::string(valueWord(row.takes)) + "]";
+  }
+  // The modes in table order, those of one start side by side while they fit.
+  std::vector<std::string> lines;
+  std::string start;
+  for (const CommandRow& row : rows) {
+    if (row.run == nullptr) continue;
+    const std::string mine = "setup" + (row.takesFile ? fileOption : std::string());
+    const std::string shown = synopsis(rows, row);
+    if (!lines.empty() && !shown.empty() && start == mine &&
+        7 + lines.back().size() + 3 + shown.size() <= kWidth) {
+      lines.back() += " | " + shown;
+    } else {
+      lines.push_back(shown.empty() ? mine : mine + " " + shown);
+      start = shown.empty() ? std::string() : mine;
+    }
+  }
+  std::string out;
+  for (const std::string& line : lines) out += (out.empty() ? "usage: " : "       ") + line + "\n";
+  return out;
+}
+
+// The names NAME stands for: those --set takes, and those only read.
+std::string nameLines() {
+  std::string names;
+  std::string readOnly;
+  for (int line = 1; line <= ConfigRecord::kLineCount; ++line) {
+    std::string& list = line <= kLastSettableLine ? names : readOnly;
+    if (!list.empty()) list += ' ';
+    list.append(kLineNames[static_cast<std::size_t>(line - 1)]);
+  }
+  std::string out = "  NAME: ";
+  appendWrapped(out, names + ",", out.size(), out.size());
+  out.append("        and for reading ").append(readOnly) += '\n';
+  return out;
+}
+
+std::string optionLine(const CommandRow& row) {
+  std::string left = "  ";
+  if (row.letter != 0) left += shortSpelling(row) + ", ";
+  left.append(row.name);
+  left.append(valueWord(row.takes));
+  if (row.help.empty()) return left + "\n";
+  if (left.size() + 1 > kHelpColumn) {
+    left += '\n';
+    left.append(kHelpColumn, ' ');
+  } else {
+    left.append(kHelpColumn - left.size(), ' ');
+  }
+  appendWrapped(left, row.help, kHelpColumn, kHelpColumn);
+  return left;
+}
+
 }  // namespace
 
-bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+bool parseCommandLine(std::span<const CommandRow> rows, const std::vector<std::string>& args,
+                      CommandLine& out, std::string& error) {
   out = CommandLine{};
-  return Reader(args, out, error).read();
+  return Reader(rows, args, out, error).read();
+}
+
+std::string helpText(std::span<const CommandRow> rows, std::string_view about,
+                     std::string_view closing) {
+  std::string out = usageLines(rows);
+  out += "\n";
+  out.append(about);
+  std::vector<std::string_view> parts;
+  for (const CommandRow& row : rows) {
+    bool known = row.part.empty();
+    for (std::string_view p : parts) known = known || p == row.part;
+    if (!known) parts.push_back(row.part);
+  }
+  for (std::string_view part : parts) {
+    out += "\n";
+    out.append(part);
+    out += ":\n";
+    bool names = false;
+    for (const CommandRow& row : rows) {
+      if (row.part != part) continue;
+      out += optionLine(row);
+      names = names || row.takes == Takes::Name || row.takes == Takes::Pairs;
+    }
+    if (names) out += nameLines();
+  }
+  out += "\n";
+  out.append(closing);
+  return out;
 }
 
 }  // namespace setup

@@ -2,13 +2,19 @@
 // What the command line asks for, read GNU-style: long options with "=VALUE" or the value in the
 // next argument, "-fFILE", "--" ending the options, options and operands in any order. Nothing
 // is opened or written here: the whole line is judged before the terminal or any file is touched.
+//
+// The options are rows of one table (the program's is in main.cpp), as a verb table lists verbs:
+// each row's name, what it takes, the function it runs and its line in --help. The reading, the
+// checks of what goes together, the dispatch and the help all come from it.
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace setup {
 
-enum class Mode { Form, Help, Version, Check, Get, Print, Set };
+struct CommandRow;
 
 // One NAME=VALUE of --set: the line it sets and the value as given (UTF-8, not yet mapped).
 struct Assignment {
@@ -17,14 +23,49 @@ struct Assignment {
 };
 
 struct CommandLine {
-  Mode mode = Mode::Form;
+  const CommandRow* mode = nullptr;     // the row that runs: the form's when no mode is given
   std::string file = "config";          // as given: findings and errors name it so
-  int getLine = 0;                      // --get: the line, 1..13
-  std::vector<Assignment> assignments;  // --set, in the order given, each line at most once
+  int getLine = 0;                      // a row taking NAME: the line, 1..13
+  std::vector<Assignment> assignments;  // a row taking NAME=VALUE...: in order, each line once
+  bool dryRun = false;                  // set by the rows that change how another mode runs
+  bool printAfter = false;
 };
 
-// Reads `args` (the arguments after the program's name). False with `error` set to the one-line
-// reason (without the program's name) for a usage error.
-bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+// What a row takes after its name.
+enum class Takes {
+  Nothing,
+  Name,   // a line's name as the option's value: --get NAME
+  File,   // the file every mode works on: -f FILE
+  Pairs,  // the operands, each NAME=VALUE of a field the form shows: --set NAME=VALUE...
+};
+
+struct CommandRow {
+  std::string_view name{};  // "--check"; the form, which no option names, is ""
+  char letter = 0;          // the short spelling, 'h' for -h, or 0
+  Takes takes = Takes::Nothing;
+  // The mode's function, given the whole line; it returns the exit status. Null for a row that
+  // only changes how the mode it `joins` runs.
+  int (*run)(const CommandLine&) = nullptr;
+  // Given with this mode, the row joins it instead of being a mode of its own, and sets `flag`.
+  // A row without `run` needs that mode. Every other two modes exclude each other.
+  std::string_view joins{};
+  bool CommandLine::*flag = nullptr;
+  bool takesFile = true;  // -f goes with this mode
+  // The part of --help that lists it (rows of one part stay together), and its text there,
+  // wrapped to fit 80 columns.
+  std::string_view part{};
+  std::string_view help{};
+};
+
+// Reads `args` (the arguments after the program's name) against `rows`, which hold exactly one
+// row named "" (the form's). False with `error` set to the one-line reason (without the
+// program's name) for a usage error.
+bool parseCommandLine(std::span<const CommandRow> rows, const std::vector<std::string>& args,
+                      CommandLine& out, std::string& error);
+
+// --help's text: the usage lines from `rows`, then `about`, then each part of the rows with
+// their help (and the field names after the part whose rows take them), then `closing`.
+std::string helpText(std::span<const CommandRow> rows, std::string_view about,
+                     std::string_view closing);
 
 }  // namespace setup

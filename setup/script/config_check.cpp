@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "setup/config/config_format.h"
-#include "setup/fields/text_rules.h"
 #include "setup/fields/field_names.h"
 #include "setup/fields/field_refusal.h"
+#include "setup/fields/text_rules.h"
 #include "setup/fields/value_text.h"
 
 namespace setup {
@@ -21,45 +21,97 @@ std::string timesText(int count, const char* what) {
   return count == 1 ? std::string("1 ") + what : std::to_string(count) + " " + what + "s";
 }
 
+// How a file the save would change can be mended before --set changes it.
+enum class Mend {
+  None,            // the save only adds to the file: lines, or the last line's end
+  FormOrTemplate,  // the form's save lets go of what is lost; a template writes the whole file
+  Template,        // the form would lose more than the finding says
+  CrLfTemplate,    // the lines must be written anew, with CR LF
+};
+
+struct FileFinding {
+  std::string text;
+  Mend mend;
+};
+
 // What the reading of the file itself would change: its line ends, NULs, a Ctrl-Z, its length.
-void fileFindings(const LoadReport& r, std::vector<std::string>& out) {
+std::vector<FileFinding> fileFindings(const LoadReport& r) {
+  std::vector<FileFinding> out;
   // Lines that end in LF only never end: everything is one value, the first.
   const bool lfOnly = r.lfBytes > 0 && r.crLfEnds == 0 && r.crOnlyEnds == 0;
   // An LF inside a line that does end in CR LF is kept and written back as it was.
-  if (lfOnly) out.push_back("the lines end in LF only; the form reads the whole file as field 1");
+  if (lfOnly) {
+    out.push_back(
+        {"the lines end in LF only; the form reads the whole file as field 1", Mend::CrLfTemplate});
+  }
   if (r.crOnlyEnds > 0) {
     if (r.crLfEnds == 0 && r.lfBytes == 0) {
-      out.push_back("the lines end in CR only; the save writes CR LF");
+      out.push_back({"the lines end in CR only; the save writes CR LF", Mend::FormOrTemplate});
     } else {
-      out.push_back(lineText(r.firstCrOnlyLine) + " ends in CR only (" +
-                    timesText(r.crOnlyEnds, "line") + " in all); the save writes CR LF");
+      out.push_back({lineText(r.firstCrOnlyLine) + " ends in CR only (" +
+                         timesText(r.crOnlyEnds, "line") + " in all); the save writes CR LF",
+                     Mend::FormOrTemplate});
     }
   }
   if (r.firstNulLine > 0) {
-    out.push_back(lineText(r.firstNulLine) + " holds a NUL byte; the form drops NUL bytes");
+    out.push_back({lineText(r.firstNulLine) + " holds a NUL byte; the form drops NUL bytes",
+                   Mend::FormOrTemplate});
   }
-  if (r.ctrlZLine > 0) {
-    out.push_back(r.textAfterEnd
-                      ? lineText(r.ctrlZLine) +
-                            ": a Ctrl-Z ends the data; the form ignores the text "
-                            "after it and the save drops it"
-                      : lineText(r.ctrlZLine) + ": a Ctrl-Z ends the data; the save drops it");
+  if (r.ctrlZLine > 0 && r.textAfterEnd) {
+    out.push_back({lineText(r.ctrlZLine) +
+                       ": a Ctrl-Z ends the data; the form ignores the text after it and the "
+                       "save drops it",
+                   Mend::Template});
+  } else if (r.ctrlZLine > 0) {
+    out.push_back({lineText(r.ctrlZLine) + ": a Ctrl-Z ends the data; the save drops it",
+                   Mend::FormOrTemplate});
   }
   if (r.overlongLine > 0) {
-    out.push_back(lineText(r.overlongLine) + " is longer than " + std::to_string(kMaxConfigValue) +
-                  " bytes; the form leaves it and every later line empty");
+    out.push_back({lineText(r.overlongLine) + " is longer than " + std::to_string(kMaxConfigValue) +
+                       " bytes; the form leaves it and every later line empty",
+                   Mend::Template});
   }
-  if (lfOnly) return;  // the rest would only tell the same again
+  if (lfOnly) return out;  // the rest would only tell the same again
   if (r.unendedLastLine && r.ctrlZLine == 0) {
-    out.push_back(lineText(r.lines) + " has no line end; the save adds CR LF");
+    out.push_back({lineText(r.lines) + " has no line end; the save adds CR LF", Mend::None});
   }
   if (r.lines == 0 && r.overlongLine == 0) {
-    out.push_back("the file holds no line; the save writes 13");
+    out.push_back({"the file holds no line; the save writes 13", Mend::None});
   } else if (r.lines < ConfigRecord::kLineCount) {
-    out.push_back("the file has " + timesText(r.lines, "line") + "; the save writes 13");
+    out.push_back(
+        {"the file has " + timesText(r.lines, "line") + "; the save writes 13", Mend::None});
   } else if (r.textAfterEnd && r.ctrlZLine == 0) {
-    out.push_back("there is text after line 13; the save drops it");
+    out.push_back({"there is text after line 13; the save drops it", Mend::FormOrTemplate});
   }
+  return out;
+}
+
+std::string_view mendText(Mend mend) {
+  switch (mend) {
+    case Mend::FormOrTemplate:
+      return "to accept that, save the file once in the form, or write the whole file from a "
+             "template";
+    case Mend::Template:
+      return "write the whole file from a template";
+    case Mend::CrLfTemplate:
+      return "write the whole file with CR LF line ends, from a template";
+    case Mend::None:
+      break;
+  }
+  return "";
+}
+
+// The one finding of a file that is not there or cannot be read to its end.
+std::optional<std::string> unreadable(const LoadReport& report) {
+  if (report.missing) return std::string("cannot be read: ") + std::strerror(ENOENT);
+  if (report.openError != 0)
+    return std::string("cannot be read: ") + std::strerror(report.openError);
+  if (report.notRegular) return "is not a regular file; the form reads it as empty";
+  if (report.readError != 0) {
+    return std::string("cannot be read: ") + std::strerror(report.readError) + " (in " +
+           lineText(report.readErrorLine) + ")";
+  }
+  return std::nullopt;
 }
 
 // What Enter on each field would do: refuse its value, or store another one.
@@ -86,18 +138,23 @@ std::optional<std::string> valueOnEnter(const FieldSpec& field, const std::strin
 }
 
 std::vector<std::string> configFindings(const ConfigRecord& record, const LoadReport& report) {
-  if (report.missing) return {std::string("cannot be read: ") + std::strerror(ENOENT)};
-  if (report.openError != 0)
-    return {std::string("cannot be read: ") + std::strerror(report.openError)};
-  if (report.notRegular) return {"is not a regular file; the form reads it as empty"};
-  if (report.readError != 0) {
-    return {std::string("cannot be read: ") + std::strerror(report.readError) + " (in " +
-            lineText(report.readErrorLine) + ")"};
-  }
+  if (const std::optional<std::string> why = unreadable(report)) return {*why};
   std::vector<std::string> findings;
-  fileFindings(report, findings);
+  for (FileFinding& f : fileFindings(report)) findings.push_back(std::move(f.text));
   fieldFindings(record, findings);
   return findings;
+}
+
+std::vector<std::string> lossesOfASave(const LoadReport& report) {
+  if (report.missing) return {};
+  if (const std::optional<std::string> why = unreadable(report))
+    return {*why + "; nothing is changed"};
+  std::vector<std::string> losses;
+  for (const FileFinding& f : fileFindings(report)) {
+    if (f.mend != Mend::None)
+      losses.push_back(f.text + "; nothing is changed: " + std::string(mendText(f.mend)));
+  }
+  return losses;
 }
 
 }  // namespace setup

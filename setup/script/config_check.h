@@ -22,4 +22,11 @@ std::optional<std::string> valueOnEnter(const FieldSpec& field, const std::strin
 // and writes back unchanged. A file that cannot be read gives that finding alone.
 std::vector<std::string> configFindings(const ConfigRecord& record, const LoadReport& report);
 
+// What a save of a file that loaded as `report` says would change beyond the values set: each
+// finding of the file that is a loss (line ends other than CR LF, a NUL, a Ctrl-Z, text after
+// line 13, a line too long to read, a file that cannot be read), with how to mend it, one
+// sentence each. None for a file the save only adds to: fewer lines, a last line without its end,
+// no file at all.
+std::vector<std::string> lossesOfASave(const LoadReport& report);
+
 }  // namespace setup

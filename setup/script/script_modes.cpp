@@ -1,15 +1,14 @@
 #include "setup/script/script_modes.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "setup/script/config_check.h"
 #include "setup/config/config_file.h"
 #include "setup/config/config_lock.h"
 #include "setup/fields/field_names.h"
-#include "setup/script/typed_value.h"
 #include "setup/fields/value_text.h"
+#include "setup/script/config_check.h"
+#include "setup/script/failure_text.h"
+#include "setup/script/typed_value.h"
 
 namespace setup {
 
@@ -31,20 +30,45 @@ int answer(const std::string& text) {
 // Loads `file` for reading a value: a missing file reads as empty, as in the form; one that
 // cannot be read is an error.
 bool loadForReading(const std::string& file, ConfigRecord& record) {
-  LoadReport report;
-  loadConfig(record, file, &report);
+  LockedLoad loaded = loadConfigLocked(file);
+  if (!loaded.lock) {
+    tell(file, failureText(loaded.lock));
+    return false;
+  }
+  record = std::move(loaded.record);
+  const LoadReport& report = loaded.report;
   if (!report.cannotBeRead()) return true;
   tell(file, configFindings(record, report).front());
   return false;
 }
 
+// All thirteen values as one JSON object, one name to a line, in file order.
+std::string valuesAsJson(const ConfigRecord& record) {
+  std::string json = "{\n";
+  for (int n = 1; n <= ConfigRecord::kLineCount; ++n) {
+    json += "  \"" + std::string(kLineNames[n - 1]) + "\": " + valueAsJson(record.line(n));
+    json += n < ConfigRecord::kLineCount ? ",\n" : "\n";
+  }
+  return json + "}\n";
+}
+
+// The save writes all thirteen lines anew: a file it would change beyond the values set (its line
+// ends, a NUL, text it never reads) is left alone, each reason told.
+bool keepsWhatIsNotSet(const std::string& file, const LoadReport& report) {
+  const std::vector<std::string> losses = lossesOfASave(report);
+  for (const std::string& loss : losses) tell(file, loss);
+  return losses.empty();
+}
+
 }  // namespace
 
 int runCheck(const std::string& file) {
-  ConfigRecord record;
-  LoadReport report;
-  loadConfig(record, file, &report);
-  const std::vector<std::string> findings = configFindings(record, report);
+  const LockedLoad loaded = loadConfigLocked(file);
+  if (!loaded.lock) {
+    tell(file, failureText(loaded.lock));
+    return 1;
+  }
+  const std::vector<std::string> findings = configFindings(loaded.record, loaded.report);
   for (const std::string& f : findings) tell(file, f);
   return findings.empty() ? 0 : 1;
 }
@@ -58,15 +82,10 @@ int runGet(const std::string& file, int line) {
 int runPrint(const std::string& file) {
   ConfigRecord record;
   if (!loadForReading(file, record)) return 1;
-  std::string json = "{\n";
-  for (int n = 1; n <= ConfigRecord::kLineCount; ++n) {
-    json += "  \"" + std::string(kLineNames[n - 1]) + "\": " + valueAsJson(record.line(n));
-    json += n < ConfigRecord::kLineCount ? ",\n" : "\n";
-  }
-  return answer(json + "}\n");
+  return answer(valuesAsJson(record));
 }
 
-int runSet(const std::string& file, const std::vector<Assignment>& assignments) {
+int runSet(const std::string& file, const std::vector<Assignment>& assignments, const SetRun& how) {
   // Every value is judged before the file is touched: all of them land, or none.
   std::vector<std::string> values;
   bool refused = false;
@@ -82,35 +101,27 @@ int runSet(const std::string& file, const std::vector<Assignment>& assignments) 
   if (refused) return 1;
 
   ConfigLock lock;
-  if (!lock.acquire(file)) {
-    tell(file, std::string("cannot be locked: ") + std::strerror(errno));
+  if (const SaveResult locked = lock.acquire(file, LockKind::Exclusive); !locked) {
+    tell(file, failureText(locked) + "; nothing is changed");
     return 1;
   }
   ConfigRecord stored;
   LoadReport report;
-  loadConfig(stored, file, &report);
-  // A file read only in part would lose its later lines to the save.
-  if (report.cannotBeRead()) {
-    tell(file, configFindings(stored, report).front() + "; nothing is changed");
-    return 1;
-  }
-  if (report.overlongLine > 0) {
-    tell(file, "line " + std::to_string(report.overlongLine) +
-                   " is too long to be read whole; nothing is changed");
-    return 1;
-  }
+  lock.load(stored, &report);
+  if (!keepsWhatIsNotSet(file, report)) return 1;
   ConfigRecord changed = stored;
   for (std::size_t i = 0; i < assignments.size(); ++i)
     changed.line(assignments[i].line) = values[i];
-  if (changed == stored) return answer("unchanged\n");
-  errno = 0;
-  if (!saveConfig(changed, file)) {
-    const int err = errno;
-    tell(file, "cannot be saved" + (err != 0 ? ": " + std::string(std::strerror(err)) : "") +
-                   "; it is as it was");
+  // The answer, then with --print the values after the run; a dry run stops short of the save.
+  const bool same = changed == stored;
+  const std::string said = (same ? "unchanged\n" : "changed\n") +
+                           (how.printAfter ? valuesAsJson(changed) : std::string());
+  if (same || how.dryRun) return answer(said);
+  if (const SaveResult saved = saveConfig(changed, file); !saved) {
+    tell(file, failureText(saved) + "; it is as it was");
     return 1;
   }
-  return answer("changed\n");
+  return answer(said);
 }
 
 }  // namespace setup

@@ -16,7 +16,16 @@ int runCheck(const std::string& file);
 int runGet(const std::string& file, int line);
 // All thirteen values as one JSON object, in file order.
 int runPrint(const std::string& file);
-// Stores the values, all or none, under the lock; writes "changed" or "unchanged".
-int runSet(const std::string& file, const std::vector<Assignment>& assignments);
+// How --set runs: `dryRun` does all but the write, `printAfter` then writes the values after it.
+struct SetRun {
+  bool dryRun = false;
+  bool printAfter = false;
+};
+
+// Stores the values, all or none, under the lock; writes "changed" or "unchanged", and with
+// `printAfter` the values then held as --print writes them. A file whose save would change more
+// than the values set is refused, each reason on standard error.
+int runSet(const std::string& file, const std::vector<Assignment>& assignments,
+           const SetRun& how = {});
 
 }  // namespace setup

@@ -1,17 +1,17 @@
-// --check through the built program: a table of files and the findings each gives on standard
-// error, naming the file as given; nothing written, no terminal needed; and the agreement with
-// the form in the pseudo-terminal: a file --check accepts comes back byte for byte from Enter on
-// every field and Esc, any other file rings a bell or comes back changed, and a file the form
-// saved passes.
+// --check through the built program: the table of files the unit test of the check reads, and
+// the findings each gives on standard error, naming the file as given; nothing written, no
+// terminal needed; and the agreement with the form in the pseudo-terminal: a file --check accepts
+// comes back byte for byte from Enter on every field and Esc, any other file rings a bell or comes
+// back changed, and a file the form saved passes.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/script_run.h"
+#include "tests/setup/script/config_file_cases.h"
 
 using namespace testkit;
 using script_run::codeOf;
@@ -19,72 +19,9 @@ using script_run::linesOf;
 
 namespace {
 
-const std::string kClean = configBytes(sampleValues());
-
-struct FileCase {
-  const char* name;
-  std::string bytes;
-  std::vector<std::string> findings;  // after "setup: config: "
-};
-
-void PrintTo(const FileCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-const FileCase kFiles[] = {
-    {"clean", kClean, {}},
-    {"lf_only",
-     joined(sampleValues(), "\n"),
-     {"the lines end in LF only; the form reads the whole file as field 1",
-      "field 4, Modem Port (1 or 2): \"\" is not 1 or 2",
-      "field 5, Modem Speed (300 or 2400) baud: \"\" is not 300, 1200 or 2400",
-      "field 6, Audio Monitor (Y/N): \"\" is not N, Y or T",
-      "field 7, Video Call Progress Monitor (Y/N): \"\" is not N or Y",
-      "field 8, Terminal ID: \"\" is shorter than 12 characters",
-      "field 9, Display Transactions (Y/N): \"\" is not N or Y"}},
-    {"cr_only", joined(sampleValues(), "\r"), {"the lines end in CR only; the save writes CR LF"}},
-    {"no_last_line_end",
-     kClean.substr(0, kClean.size() - 2),
-     {"line 13 has no line end; the save adds CR LF"}},
-    {"eleven_lines",
-     configBytes(sampleLines(1, 11)),
-     {"the file has 11 lines; the save writes 13"}},
-    {"more_lines", kClean + "14\r\n", {"there is text after line 13; the save drops it"}},
-    {"nul",
-     configBytes(sampleWith(10, std::string("C:\\\0X", 5))),
-     {"line 10 holds a NUL byte; the form drops NUL bytes"}},
-    {"text_after_ctrl_z",
-     kClean.substr(0, 9) + "\x1a" + kClean.substr(9),
-     {"line 2: a Ctrl-Z ends the data; the form ignores the text after it and the save drops it",
-      "the file has 1 line; the save writes 13", "field 4, Modem Port (1 or 2): \"\" is not 1 or 2",
-      "field 5, Modem Speed (300 or 2400) baud: \"\" is not 300, 1200 or 2400",
-      "field 6, Audio Monitor (Y/N): \"\" is not N, Y or T",
-      "field 7, Video Call Progress Monitor (Y/N): \"\" is not N or Y",
-      "field 8, Terminal ID: \"\" is shorter than 12 characters",
-      "field 9, Display Transactions (Y/N): \"\" is not N or Y"}},
-    {"port_3",
-     configBytes(sampleWith(4, "3")),
-     {"field 4, Modem Port (1 or 2): \"3\" is not 1 or 2"}},
-    {"lower_case_y",
-     configBytes(sampleWith(7, "y")),
-     {"field 7, Video Call Progress Monitor (Y/N): \"y\" is not N or Y (capital letters only)"}},
-    {"trailing_blanks",
-     configBytes(sampleWith(11, "C:\\R.DAT ")),
-     {"field 11, Response File Pathname: \"C:\\\\R.DAT \" ends in blanks; the form removes them"}},
-    {"speed_with_blanks_around",
-     configBytes(sampleWith(5, " 300")),
-     {"field 5, Modem Speed (300 or 2400) baud: \" 300\" has blanks around it; the form stores "
-      "\"300\""}},
-    {"several_together",
-     joined(sampleWith(8, "SHORT"), "\r") + "more",
-     {"the lines end in CR only; the save writes CR LF",
-      "there is text after line 13; the save drops it",
-      "field 8, Terminal ID: \"SHORT\" is shorter than 12 characters"}},
-    {"too_long_a_line",
-     configBytes(sampleWith(12, std::string(32767, 'x'))),
-     {"line 12 is longer than 32766 bytes; the form leaves it and every later line empty",
-      "the file has 11 lines; the save writes 13"}},
-};
+using config_file_cases::FileCase;
+using config_file_cases::kClean;
+using config_file_cases::kFileCases;
 
 class CheckFiles : public testing::TestWithParam<FileCase> {};
 
@@ -94,14 +31,14 @@ TEST_P(CheckFiles, FindingsOnStandardErrorAndNothingWritten) {
   script_run::Untouched file(dir / "config");
   const PlainRun r = script_run::run({"--check"}, dir.path());
   std::vector<std::string> expected;
-  for (const std::string& f : GetParam().findings) expected.push_back("setup: config: " + f);
+  for (const std::string& f : GetParam().checkLines()) expected.push_back("setup: config: " + f);
   EXPECT_EQ(linesOf(r.err), expected);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(codeOf(r), expected.empty() ? 0 : 1);
   file.check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Check, CheckFiles, testing::ValuesIn(kFiles),
+INSTANTIATE_TEST_SUITE_P(Check, CheckFiles, testing::ValuesIn(kFileCases),
                          [](const testing::TestParamInfo<FileCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -212,7 +149,7 @@ TEST_P(FormAgrees, AFileCheckAcceptsTheFormAcceptsFieldByFieldAndWritesBackTheSa
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Check, FormAgrees, testing::ValuesIn(kFiles),
+INSTANTIATE_TEST_SUITE_P(Check, FormAgrees, testing::ValuesIn(kFileCases),
                          [](const testing::TestParamInfo<FileCase>& info) {
                            return std::string(info.param.name);
                          });

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/setup_terminal.h"
+#include "tests/e2e/script_run.h"
 
 using namespace testkit;
 
@@ -91,9 +91,13 @@ void expectAnswer(const std::vector<std::string>& args, const std::string& out) 
     return;
   }
   EXPECT_EQ(out.rfind("usage: setup", 0), 0u) << out;
-  for (const char* needed : {"\"config\"", "current directory", "80x23", "Esc", "Enter", "Tab",
-                             "man setup", "-f, --file FILE", "--check", "--get NAME", "--print",
-                             "--set NAME=VALUE...", "changed", "modem-port", "line-13"}) {
+  // Within 79 columns: no terminal wraps a line or leaves a blank one after it.
+  for (const std::string& line : script_run::linesOf(out)) EXPECT_LE(line.size(), 79u) << line;
+  for (const char* needed :
+       {"\"config\" in the current directory, or the FILE of -f",
+        "Esc                    save the file", "80x23", "Enter", "Tab", "man setup",
+        "-f, --file FILE", "--check", "--get NAME", "--print", "--set NAME=VALUE...",
+        "-n, --dry-run", "changed", "modem-port", "line-13"}) {
     EXPECT_NE(out.find(needed), std::string::npos) << "no " << needed << " in:\n" << out;
   }
 }
@@ -211,7 +215,22 @@ INSTANTIATE_TEST_SUITE_P(
         Answer{"set_twice", {"--set", "modem-port=1", "modem-port=2"}, "modem-port is set twice"},
         Answer{
             "set_with_a_value", {"--set=modem-port=1"}, "option '--set' doesn't allow an argument"},
-        Answer{"a_mode_with_the_help", {"--check", "-h"}, "--check and -h exclude each other"}),
+        Answer{"a_mode_with_the_help", {"--check", "-h"}, "--check and -h exclude each other"},
+        Answer{"help_in_two_spellings", {"-h", "--help"}, "--help is given twice"},
+        Answer{"dry_run_alone", {"--dry-run"}, "--dry-run needs --set"},
+        Answer{"dry_run_with_the_check", {"--check", "-n"}, "-n needs --set"},
+        Answer{"dry_run_twice",
+               {"--set", "-n", "modem-port=1", "--dry-run"},
+               "--dry-run is given twice"},
+        Answer{"print_with_the_check",
+               {"--print", "--check"},
+               "--print and --check exclude each other"},
+        Answer{"print_and_set_without_pairs",
+               {"--print", "--set"},
+               "--set needs at least one NAME=VALUE"},
+        Answer{"set_and_get",
+               {"--set", "modem-port=1", "--get", "modem-port"},
+               "--set and --get exclude each other"}),
     [](const testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
 
 // The form on a file named with -f: loaded from there and saved beside it, nothing in the

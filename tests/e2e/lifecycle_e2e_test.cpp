@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -161,7 +162,8 @@ TEST(Lifecycle, ALargerWindowShowsTheFormAtTheTopLeft) {
   ASSERT_TRUE(t.waitExit());
 }
 
-// Refusals before the screen is touched: a one-line message on stderr, exit status 1, no file.
+// Refusals before the screen is touched: a message on stderr, exit status 1, no file. Without a
+// terminal the message names the line mode, which a pipe gets only when asked for.
 TEST(Lifecycle, WithoutATerminalItRefusesToStart) {
   PtyOptions o;
   o.argv = {SETUP_BINARY};
@@ -173,17 +175,18 @@ TEST(Lifecycle, WithoutATerminalItRefusesToStart) {
     ASSERT_TRUE(run.status) << "stdin from " << (pipeInput ? "a pipe" : "/dev/null");
     EXPECT_EQ(run.status->code, 1) << run.status->describe();
     EXPECT_EQ(run.out, "");
-    ASSERT_FALSE(run.err.empty());
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    EXPECT_EQ(run.err,
+              "setup: standard input and output must be a terminal\n"
+              "Try 'setup --lines' to answer one field per line.\n");
     EXPECT_TRUE(listDir(o.dir).empty());
   }
 }
 
 namespace {
 
-// The program ended with status 1 and only stderr reached the terminal: one line of text, no
+// The program ended with status 1 and only stderr reached the terminal: `lines` lines of text, no
 // control sequence at all, the modes and the directory as they were.
-void expectRefusedBeforeTouchingTheScreen(SetupTerminal& t) {
+void expectRefusedBeforeTouchingTheScreen(SetupTerminal& t, std::size_t lines = 1) {
   ASSERT_TRUE(t.start());
   auto status = t.waitExit();
   ASSERT_TRUE(status);
@@ -191,7 +194,9 @@ void expectRefusedBeforeTouchingTheScreen(SetupTerminal& t) {
   const std::string& out = t.pty().output();
   EXPECT_EQ(out.find('\x1b'), std::string::npos) << t.report();
   ASSERT_FALSE(out.empty());
-  EXPECT_EQ(out.find('\n'), out.size() - 1) << t.report();
+  EXPECT_EQ(static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')), lines)
+      << t.report();
+  EXPECT_EQ(out.back(), '\n') << t.report();
   EXPECT_EQ(t.modesChanged(), "");
   EXPECT_TRUE(listDir(t.dir()).empty());
 }
@@ -202,6 +207,7 @@ struct Refusal {
   const char* name;
   const char* term;
   bool stdinNull, stdoutNull;
+  std::size_t lines;  // of the message
 };
 
 void PrintTo(const Refusal& r, std::ostream* os) {
@@ -216,7 +222,7 @@ TEST_P(RefusesToStart, WithAOneLineMessageBeforeTouchingTheScreen) {
   o.stdinNull = GetParam().stdinNull;
   o.stdoutNull = GetParam().stdoutNull;
   SetupTerminal t(o);
-  expectRefusedBeforeTouchingTheScreen(t);
+  expectRefusedBeforeTouchingTheScreen(t, GetParam().lines);
 }
 
 // A mode whose way off does not fit the list the handlers walk cannot be given back on every
@@ -244,7 +250,6 @@ TEST(Lifecycle, ATerminalWhoseModesCannotBeGivenBackIsRefusedWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lifecycle, RefusesToStart,
-    testing::Values(Refusal{"dumb_terminal", "dumb", false, false},
-                    Refusal{"stdin_not_a_tty", "xterm-256color", true, false},
-                    Refusal{"stdout_not_a_tty", "xterm-256color", false, true}),
+    testing::Values(Refusal{"stdin_not_a_tty", "xterm-256color", true, false, 2},
+                    Refusal{"stdout_not_a_tty", "xterm-256color", false, true, 2}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });

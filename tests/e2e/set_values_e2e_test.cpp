@@ -1,6 +1,8 @@
-// --set through the built program: each field's values taken as the form takes typed text, all
-// or nothing, "changed" or "unchanged" (and then the file untouched), the form's own save with
-// every property kept, runs at the same time that all land, and a file that may not be written.
+// --set through the built program: each field's values taken as the form takes typed text (the
+// rows of the typed value's unit test), all or nothing, "changed" or "unchanged" (and then the
+// file untouched), a file refused whose save would change more than the values (the rows of the
+// check's unit test), the dry run and the values after, the form's own save with every property
+// kept, runs at the same time that all land, and a file that may not be written.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,107 +14,48 @@
 #include <vector>
 
 #include "setup/fields/field_names.h"
+#include "setup/fields/field_table.h"
 #include "tests/e2e/script_run.h"
+#include "tests/setup/script/config_file_cases.h"
+#include "tests/setup/script/typed_value_cases.h"
 
 using namespace testkit;
 using script_run::codeOf;
 
 namespace {
 
-struct SetCase {
-  const char* name;
-  std::string pair;  // NAME=VALUE
-  bool accepted;
-  std::string result;  // accepted: the value stored; refused: the line on standard error
-};
+using typed_value_cases::kTypedCases;
+using typed_value_cases::Typed;
 
-void PrintTo(const SetCase& c, std::ostream* os) {
-  *os << c.name;
-}
+constexpr const char* k5 = "field 5, Modem Speed (300 or 2400) baud";
+constexpr const char* k8 = "field 8, Terminal ID";
 
 // The refusal as standard error gives it for field `title`.
-std::string refusal(const char* title, const std::string& why) {
-  return std::string("setup: config: ") + title + ": " + why + "\n";
+std::string refusal(const std::string& title, const std::string& why) {
+  return "setup: config: " + title + ": " + why + "\n";
 }
 
-constexpr const char* k1 = "field 1, Primary Telco Number";
-constexpr const char* k2 = "field 2, Secondary Telco Number";
-constexpr const char* k3 = "field 3, Tertiary Telco Number";
-constexpr const char* k4 = "field 4, Modem Port (1 or 2)";
-constexpr const char* k5 = "field 5, Modem Speed (300 or 2400) baud";
-constexpr const char* k6 = "field 6, Audio Monitor (Y/N)";
-constexpr const char* k7 = "field 7, Video Call Progress Monitor (Y/N)";
-constexpr const char* k8 = "field 8, Terminal ID";
-constexpr const char* k9 = "field 9, Display Transactions (Y/N)";
-constexpr const char* k10 = "field 10, Inquiry File Pathname";
-constexpr const char* k11 = "field 11, Response File Pathname";
-
-const SetCase kSets[] = {
-    {"primary", "primary-number=5550000", true, "5550000"},
-    {"primary_short", "primary-number=555000", false,
-     refusal(k1, "\"555000\" is shorter than 7 characters")},
-    {"primary_too_wide", "primary-number=" + std::string(26, '1'), false,
-     refusal(k1, "\"" + std::string(26, '1') + "\" is wider than the field (25 characters)")},
-    {"primary_lower_case", "primary-number=call me", true, "CALL ME"},
-    {"primary_trailing_blanks_dropped", "primary-number=5550000   ", true, "5550000"},
-    {"primary_leading_blanks_count", "primary-number=      1", true, "      1"},
-    {"secondary_empty", "secondary-number=", true, ""},
-    {"secondary_unmappable", "secondary-number=555€", false,
-     refusal(k2, "the value holds '€' (U+20AC), which code page 437 lacks")},
-    {"secondary_a_tab", "secondary-number=5\t5", false,
-     refusal(k2, "the value holds the control character U+0009")},
-    {"tertiary_pc_characters", "tertiary-number=Ümlaut ½", true, "\x9aMLAUT \xab"},
-    {"tertiary_glyph_of_a_control", "tertiary-number=♪", false,
-     refusal(k3, "the value holds '♪' (U+266A), the PC's glyph for a control character")},
-    {"port_2", "modem-port=2", true, "2"},
-    {"port_3", "modem-port=3", false, refusal(k4, "\"3\" is not 1 or 2")},
-    {"port_too_wide", "modem-port=12", false,
-     refusal(k4, "\"12\" is wider than the field (1 character)")},
-    {"speed_300_trimmed", "modem-speed= 300", true, "300"},
-    {"speed_600", "modem-speed=600", false, refusal(k5, "\"600\" is not 300, 1200 or 2400")},
-    {"speed_too_wide", "modem-speed=2400 baud", false,
-     refusal(k5, "\"2400 BAUD\" is wider than the field (4 characters)")},
-    {"audio_t_lower_case", "audio-monitor=t", true, "T"},
-    {"audio_x", "audio-monitor=x", false, refusal(k6, "\"X\" is not N, Y or T")},
-    {"video_y", "call-progress-monitor=y", true, "Y"},
-    {"video_t", "call-progress-monitor=t", false, refusal(k7, "\"T\" is not N or Y")},
-    {"video_blank", "call-progress-monitor= ", false, refusal(k7, "\"\" is not N or Y")},
-    {"terminal", "terminal-id=terminal0002", true, "TERMINAL0002"},
-    {"terminal_11", "terminal-id=TERMINAL002", false,
-     refusal(k8, "\"TERMINAL002\" is shorter than 12 characters")},
-    {"terminal_too_wide", "terminal-id=TERMINAL00000002", false,
-     refusal(k8, "\"TERMINAL00000002\" is wider than the field (15 characters)")},
-    {"display_y", "display-transactions=Y", true, "Y"},
-    {"display_unmappable", "display-transactions=✓", false,
-     refusal(k9, "the value holds '✓' (U+2713), which code page 437 lacks")},
-    {"inquiry", "inquiry-path=d:\\inq.dat", true, "D:\\INQ.DAT"},
-    {"inquiry_not_utf8", "inquiry-path=\xe9", false, refusal(k10, "the value is not valid UTF-8")},
-    {"response_blanks_only", "response-path=   ", true, ""},
-    {"response_too_wide", "response-path=" + std::string(26, 'r'), false,
-     refusal(k11, "\"" + std::string(26, 'R') + "\" is wider than the field (25 characters)")},
-};
-
-class SetField : public testing::TestWithParam<SetCase> {};
+class SetField : public testing::TestWithParam<Typed> {};
 
 TEST_P(SetField, StoresWhatTheFormWouldOrRefusesAndLeavesTheFile) {
-  const SetCase& c = GetParam();
+  const Typed& c = GetParam();
   ScratchDir dir(0755);
   ASSERT_TRUE(writeFile(dir / "config", configBytes(sampleValues()), 0640));
   script_run::Untouched before(dir / "config");
-  const PlainRun r = script_run::run({"--set", c.pair}, dir.path());
+  const std::string pair =
+      std::string(setup::kLineNames[static_cast<std::size_t>(c.field - 1)]) + "=" + c.utf8;
+  const PlainRun r = script_run::run({"--set", pair}, dir.path());
   if (!c.accepted) {
     EXPECT_EQ(codeOf(r), 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.result);
+    EXPECT_EQ(r.err, refusal(setup::fieldTitle(setup::fieldSpec(c.field)), c.result));
     before.check();
     return;
   }
   EXPECT_EQ(codeOf(r), 0) << r.err;
   EXPECT_EQ(r.err, "");
-  const std::string name = c.pair.substr(0, c.pair.find('='));
-  const int line = *setup::lineOfName(name);
-  EXPECT_EQ(readFile(dir / "config"), configBytes(sampleWith(line, c.result)));
-  const bool same = sampleValues()[static_cast<std::size_t>(line - 1)] == c.result;
+  EXPECT_EQ(readFile(dir / "config"), configBytes(sampleWith(c.field, c.result)));
+  const bool same = sampleValues()[static_cast<std::size_t>(c.field - 1)] == c.result;
   EXPECT_EQ(r.out, same ? "unchanged\n" : "changed\n");
   struct stat now {};
   ASSERT_EQ(::stat((dir / "config").c_str(), &now), 0);
@@ -120,10 +63,117 @@ TEST_P(SetField, StoresWhatTheFormWouldOrRefusesAndLeavesTheFile) {
   EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"config"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Set, SetField, testing::ValuesIn(kSets),
-                         [](const testing::TestParamInfo<SetCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Set, SetField, testing::ValuesIn(kTypedCases),
+                         [](const testing::TestParamInfo<Typed>& info) {
                            return std::string(info.param.name);
                          });
+
+// The --print output `json` with modem-port's value replaced by `value`.
+std::string withModemPort(const std::string& json, const std::string& value) {
+  const std::string key = "  \"modem-port\": ";
+  const std::size_t at = json.find(key);
+  if (at == std::string::npos) return "<no modem-port in " + json + ">";
+  const std::size_t end = json.find('\n', at);
+  return json.substr(0, at) + key + "\"" + value + "\"," + json.substr(end);
+}
+
+// Every file of the check's table: one whose save would change bytes that are not set is
+// refused, each loss on its own line, and left as it was, in the dry run as in the real one; any
+// other takes the value, and the values after are those before with that one changed.
+class SetOnFile : public testing::TestWithParam<config_file_cases::FileCase> {};
+
+TEST_P(SetOnFile, RefusesAFileItsSaveWouldChangeBeyondTheValues) {
+  const config_file_cases::FileCase& c = GetParam();
+  ScratchDir dir(0755);
+  ASSERT_TRUE(writeFile(dir / "config", c.bytes));
+  const std::string before = script_run::run({"--print"}, dir.path()).out;
+  script_run::Untouched file(dir / "config");
+  const PlainRun dry = script_run::run({"--set", "modem-port=2", "--dry-run"}, dir.path());
+  file.check();
+  std::string refused;
+  for (const std::string& line : c.setRefusals()) refused += "setup: config: " + line + "\n";
+  if (!refused.empty()) {
+    for (const PlainRun& r :
+         {dry, script_run::run({"--print", "--set", "modem-port=2"}, dir.path())}) {
+      EXPECT_EQ(codeOf(r), 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, refused);
+    }
+    file.check();
+    return;
+  }
+  EXPECT_EQ(codeOf(dry), 0) << dry.err;
+  EXPECT_EQ(dry.out, "changed\n");
+  EXPECT_EQ(dry.err, "");
+  const PlainRun r = script_run::run({"--set", "modem-port=2", "--print"}, dir.path());
+  EXPECT_EQ(codeOf(r), 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "changed\n" + withModemPort(before, "2"));
+  EXPECT_EQ(script_run::run({"--print"}, dir.path()).out, withModemPort(before, "2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Set, SetOnFile, testing::ValuesIn(config_file_cases::kFileCases),
+                         [](const testing::TestParamInfo<config_file_cases::FileCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The dry run answers as the real run then does, in each of its answers, and writes nothing;
+// --print after the answer gives the values the file then holds.
+struct Run {
+  const char* name;
+  std::vector<std::string> pairs;
+  int status;
+};
+
+void PrintTo(const Run& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DryRun : public testing::TestWithParam<Run> {};
+
+TEST_P(DryRun, AnswersAsTheRealRunAndWritesNothing) {
+  ScratchDir dir(0755);
+  ASSERT_TRUE(writeFile(dir / "config", configBytes(sampleValues())));
+  script_run::Untouched file(dir / "config");
+  std::vector<std::string> args = {"-n", "--set", "--print"};
+  args.insert(args.end(), GetParam().pairs.begin(), GetParam().pairs.end());
+  const PlainRun dry = script_run::run(args, dir.path());
+  file.check();
+  args.erase(args.begin());
+  const PlainRun real = script_run::run(args, dir.path());
+  EXPECT_EQ(codeOf(dry), GetParam().status) << dry.err;
+  EXPECT_EQ(codeOf(real), GetParam().status) << real.err;
+  EXPECT_EQ(dry.out, real.out);
+  EXPECT_EQ(dry.err, real.err);
+  if (GetParam().status == 0) {
+    const std::string answer = real.out.substr(0, real.out.find('\n') + 1);
+    EXPECT_EQ(answer, GetParam().name + std::string("\n"));
+    EXPECT_EQ(real.out.substr(answer.size()), script_run::run({"--print"}, dir.path()).out);
+  } else {
+    EXPECT_EQ(real.out, "");
+    file.check();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Set, DryRun,
+    testing::Values(Run{"changed", {"modem-port=2", "terminal-id=terminal0099"}, 0},
+                    Run{"unchanged", {"modem-port=1", "secondary-number=5559876  "}, 0},
+                    Run{"a_value_refused", {"modem-port=2", "modem-speed=600"}, 1}),
+    [](const testing::TestParamInfo<Run>& info) { return std::string(info.param.name); });
+
+// On a missing file the dry run makes none, and answers as the run that then makes it.
+TEST(Set, ADryRunOnAMissingFileMakesNone) {
+  ScratchDir dir(0755);
+  const PlainRun dry =
+      script_run::run({"--dry-run", "--set", "modem-port=1", "--print"}, dir.path());
+  EXPECT_EQ(codeOf(dry), 0) << dry.err;
+  EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{});
+  const PlainRun real = script_run::run({"--set", "modem-port=1", "--print"}, dir.path());
+  EXPECT_EQ(dry.out, real.out);
+  EXPECT_EQ(real.out.rfind("changed\n{\n", 0), 0u) << real.out;
+  EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"config"});
+}
 
 TEST(Set, AllOrNothing) {
   ScratchDir dir(0755);
@@ -151,13 +201,12 @@ TEST(Set, SeveralValuesAtOnce) {
   EXPECT_EQ(readFile(dir / "config"), configBytes(values));
 }
 
-// Values equal to those stored: the file is not written at all, even one the form would rewrite
-// (CR-only line ends here).
+// Values equal to those stored: the file is not written at all, even one the save would add to
+// (twelve lines, the last without its end).
 TEST(Set, UnchangedLeavesTheFileUntouched) {
   ScratchDir dir(0755);
-  std::string crOnly;
-  for (const std::string& v : sampleValues()) crOnly += v + "\r";
-  ASSERT_TRUE(writeFile(dir / "config", crOnly));
+  const std::string twelve = configBytes(sampleLines(1, 12));
+  ASSERT_TRUE(writeFile(dir / "config", twelve.substr(0, twelve.size() - 2)));
   script_run::Untouched before(dir / "config");
   const PlainRun r = script_run::run(
       {"--set", "modem-port=1", "secondary-number=5559876  ", "audio-monitor=y"}, dir.path());
@@ -258,24 +307,15 @@ INSTANTIATE_TEST_SUITE_P(Set, SetReadOnly, testing::Values(0755, 01777),
                                                      : std::string("directory_writable");
                          });
 
-// A file the load cannot read to its end is not rewritten from the part it read.
-TEST(Set, AFileReadOnlyInPartIsNotChanged) {
-  ScratchDir dir(0755);
-  ASSERT_TRUE(writeFile(dir / "config", configBytes(sampleWith(3, std::string(40000, 'x')))));
-  script_run::Untouched before(dir / "config");
-  const PlainRun r = script_run::run({"--set", "modem-port=2"}, dir.path());
-  EXPECT_EQ(codeOf(r), 1);
-  EXPECT_EQ(r.err, "setup: config: line 3 is too long to be read whole; nothing is changed\n");
-  before.check();
-}
-
 // A file in a directory that does not exist: said at once, with the real reason.
 TEST(Set, AFileInAMissingDirectoryNamesTheReason) {
   ScratchDir dir(0755);
   const PlainRun r = script_run::run({"-f", "none/config", "--set", "modem-port=2"}, dir.path());
   EXPECT_EQ(codeOf(r), 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "setup: none/config: cannot be locked: No such file or directory\n");
+  EXPECT_EQ(r.err,
+            "setup: none/config: its directory cannot be opened: No such file or directory; "
+            "nothing is changed\n");
   EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{});
 }
 

@@ -34,6 +34,16 @@ TEST(TerminalCaps, ATerminalThatCannotAddressTheCursorIsRefusedWithAReason) {
   EXPECT_EQ(why.find('\n'), std::string::npos);
 }
 
+// The form's test before the start: "dumb" and a printing terminal cannot place the cursor, a
+// screen terminal and one terminfo does not know (the built-in ANSI one) can.
+TEST(TerminalCaps, WhetherTheEntryCanPlaceTheCursor) {
+  for (const char* term : {"dumb", "tty33", "printer"})
+    EXPECT_FALSE(entryPlacesCursor(term)) << term;
+  for (const char* term : {"xterm-256color", "linux", "vt100", "no-such-terminal-xyz", ""})
+    EXPECT_TRUE(entryPlacesCursor(term)) << term;
+  EXPECT_TRUE(entryPlacesCursor(nullptr));
+}
+
 struct KnownTerminal {
   const char* term;
   int colors;

@@ -49,7 +49,7 @@ TEST_F(ConfigSaveTest, NewFileGetsDefaultModeLessUmask) {
   for (mode_t mask : {022, 077}) {
     ::unlink(config().c_str());
     const mode_t before = ::umask(mask);
-    const bool saved = saveConfig(kNewRecord, dir / "config");
+    const SaveResult saved = saveConfig(kNewRecord, dir / "config");
     ::umask(before);
     ASSERT_TRUE(saved);
     EXPECT_EQ(readFile(config()), kNew);
@@ -355,10 +355,10 @@ TEST_P(ConfigSaveFaultTest, EachKindOfSaveEndsAsItShould) {
     config_test::injectFaults(faults);
     const int fdsBefore = config_test::openFdCount();
 
-    const bool saved = saveConfig(kNewRecord, dir / "config");
+    const SaveResult saved = saveConfig(kNewRecord, dir / "config");
     config_test::injectFaults({});
 
-    EXPECT_EQ(saved, outcome == Outcome::Replaced || outcome == Outcome::InPlace);
+    EXPECT_EQ(saved.ok(), outcome == Outcome::Replaced || outcome == Outcome::InPlace);
     EXPECT_EQ(config_test::openFdCount(), fdsBefore);
     EXPECT_EQ(listDir(dir.path()), names);
     const std::string now = readFile(config);

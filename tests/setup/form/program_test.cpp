@@ -1,12 +1,17 @@
 #include "setup/form/program.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "console/text_console.h"
+#include "setup/config/config_file.h"
 #include "setup/form/field_loop.h"
 #include "testkit/fixtures.h"
 #include "testkit/scratch_dir.h"
@@ -216,6 +221,86 @@ TEST(Program, AnLfOnlyFileShowsItsLineEndsAsGlyphsAndKeepsItsContent) {
   // Its LF bytes show as their glyphs in the band; nothing is drawn beyond it.
   EXPECT_EQ(cellsOf(start, 3, 55, 80), lfOnly + "  ");
   EXPECT_EQ(cellsOf(start, 4, 1, 80), std::string(80, ' '));
+}
+
+// A keyboard at which, while the operator is at the form, something else changes the file once.
+class MeanwhileBackend final : public ConsoleBackend {
+ public:
+  MeanwhileBackend(const std::vector<KeyString>& keys, std::function<void()> meanwhile)
+      : keys_(keys), meanwhile_(std::move(meanwhile)) {}
+  KeyString nextKey(const Screen& screen) override {
+    if (meanwhile_) std::exchange(meanwhile_, nullptr)();
+    return keys_.nextKey(screen);
+  }
+  void present(const Screen& screen) override { keys_.present(screen); }
+  void bell(const Screen& screen) override { keys_.bell(screen); }
+
+ private:
+  RecordingBackend keys_;
+  std::function<void()> meanwhile_;
+};
+
+// The form holds no lock while the operator types: a script may take it at once.
+bool lockIsFree(const std::string& path) {
+  const std::string target =
+      std::filesystem::exists(path) ? path : std::filesystem::path(path).parent_path().string();
+  const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (fd >= 0) ::close(fd);
+  return free;
+}
+
+// A script changes the file while the form is open: the form's save keeps each field the operator
+// changed and takes everything else, lines 12 and 13 too, from the file as it is then.
+TEST(Program, TheSaveKeepsWhatAScriptChangedWhileTheFormWasOpen) {
+  const std::vector<KeyString> editFirst = cat({typed("5550000"), {enter, esc}});
+  struct Case {
+    const char* name;
+    bool exists;
+    bool hardLinked;
+    std::vector<std::string> meanwhile;  // what the script leaves in the file
+    std::vector<KeyString> keys;
+    std::vector<std::string> saved;
+  };
+  const std::vector<std::string> scripted = testkit::sampleWith(8, "SCRIPTED");
+  std::vector<std::string> both = scripted;
+  both[0] = "5550000";
+  std::vector<std::string> hidden = testkit::sampleWith(12, "new 12");
+  hidden[12] = "new 13";
+  std::vector<std::string> hiddenKept = hidden;
+  hiddenKept[0] = "5550000";
+  const Case cases[] = {
+      {"another field", true, false, scripted, editFirst, both},
+      {"another field, saved in place", true, true, scripted, editFirst, both},
+      {"the same field: the operator's value", true, false, testkit::sampleWith(1, "5559999"),
+       editFirst, testkit::sampleWith(1, "5550000")},
+      {"a field stored as it was loaded: the script's value",
+       true,
+       false,
+       testkit::sampleWith(1, "5559999"),
+       {enter, esc},
+       testkit::sampleWith(1, "5559999")},
+      {"lines 12 and 13", true, false, hidden, editFirst, hiddenKept},
+      {"a file made while the form was open", false, false, scripted, {esc}, scripted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::ScratchDir dir;
+    const std::string config = dir / "config";
+    if (c.exists) testkit::writeFile(config, configBytes(testkit::sampleValues()));
+    if (c.hardLinked) {
+      ASSERT_EQ(::link(config.c_str(), (dir / "other").c_str()), 0);
+    }
+    bool wasFree = false;
+    MeanwhileBackend keyboard(c.keys, [&] {
+      wasFree = lockIsFree(config);
+      ASSERT_TRUE(saveConfig(testkit::recordOf(c.meanwhile), config));
+    });
+    TextConsole console(keyboard);
+    ASSERT_EQ(runSetup(console, config), RunEnd::Saved);
+    EXPECT_TRUE(wasFree) << "the form held the lock while the operator typed";
+    EXPECT_EQ(testkit::readFile(config), configBytes(c.saved));
+  }
 }
 
 }  // namespace

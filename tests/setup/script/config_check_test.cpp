@@ -19,40 +19,15 @@
 #include "testkit/fixtures.h"
 #include "testkit/scratch_dir.h"
 #include "tests/setup/form/app_test_support.h"
+#include "tests/setup/script/config_file_cases.h"
 
 using namespace setup;
 
 namespace {
 
-using testkit::configBytes;
-using testkit::joined;
-using testkit::sampleLines;
+using config_file_cases::FileCase;
+using config_file_cases::kFileCases;
 using testkit::sampleValues;
-using testkit::sampleWith;
-
-// The findings for the empty values of fields that must hold something.
-const std::vector<std::string> kEmptyFieldFindings = {
-    "field 4, Modem Port (1 or 2): \"\" is not 1 or 2",
-    "field 5, Modem Speed (300 or 2400) baud: \"\" is not 300, 1200 or 2400",
-    "field 6, Audio Monitor (Y/N): \"\" is not N, Y or T",
-    "field 7, Video Call Progress Monitor (Y/N): \"\" is not N or Y",
-    "field 8, Terminal ID: \"\" is shorter than 12 characters",
-    "field 9, Display Transactions (Y/N): \"\" is not N or Y"};
-
-std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-struct CheckCase {
-  const char* name;
-  std::string bytes;
-  std::vector<std::string> findings;
-};
-
-void PrintTo(const CheckCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 std::vector<std::string> findingsOf(const std::string& bytes) {
   LoadReport report;
@@ -60,115 +35,21 @@ std::vector<std::string> findingsOf(const std::string& bytes) {
   return configFindings(record, report);
 }
 
-const std::string kClean = configBytes(sampleValues());
-
-const CheckCase kCases[] = {
-    {"clean", kClean, {}},
-    {"clean_with_lf_inside_a_line", configBytes(sampleWith(10, "C:\\A\nB\n\rC")), {}},
-    {"lf_only", joined(sampleValues(), "\n"),
-     plus({"the lines end in LF only; the form reads the whole file as field 1"},
-          kEmptyFieldFindings)},
-    {"cr_only", joined(sampleValues(), "\r"), {"the lines end in CR only; the save writes CR LF"}},
-    {"one_line_cr_only",
-     configBytes({"5551234", "5559876"}) + "\r" + configBytes(sampleLines(4, 13)),
-     {"line 3 ends in CR only (1 line in all); the save writes CR LF"}},
-    {"last_line_without_its_end",
-     kClean.substr(0, kClean.size() - 2),
-     {"line 13 has no line end; the save adds CR LF"}},
-    {"twelve_lines",
-     configBytes(sampleLines(1, 12)),
-     {"the file has 12 lines; the save writes 13"}},
-    {"fourteen_lines", kClean + "line 14\r\n", {"there is text after line 13; the save drops it"}},
-    {"an_empty_line_14", kClean + "\r\n", {"there is text after line 13; the save drops it"}},
-    {"nul_bytes",
-     configBytes(sampleWith(2, std::string("555\0"
-                                           "9876",
-                                           8))),
-     {"line 2 holds a NUL byte; the form drops NUL bytes"}},
-    {"ctrl_z_at_the_end", kClean + "\x1a", {"there is text after line 13; the save drops it"}},
-    {"ctrl_z_with_text_after",
-     configBytes(sampleLines(1, 11)) + "\x1a" + "12\r\n13\r\n",
-     {"line 12: a Ctrl-Z ends the data; the form ignores the text after it and the save drops it",
-      "the file has 11 lines; the save writes 13"}},
-    {"ctrl_z_ending_line_13",
-     kClean.substr(0, kClean.size() - 2) + "\x1a",
-     {"line 13: a Ctrl-Z ends the data; the save drops it"}},
-    {"line_13_ends_in_cr_then_text",
-     kClean.substr(0, kClean.size() - 1) + "x",
-     {"line 13 ends in CR only (1 line in all); the save writes CR LF",
-      "there is text after line 13; the save drops it"}},
-    {"too_long_a_line",
-     configBytes(sampleWith(11, std::string(kMaxConfigValue + 1, 'x'))),
-     {"line 11 is longer than 32766 bytes; the form leaves it and every later line empty",
-      "the file has 10 lines; the save writes 13"}},
-    {"the_longest_line", configBytes(sampleWith(11, std::string(kMaxConfigValue, 'x'))), {}},
-    {"empty_file", "",
-     plus({"the file holds no line; the save writes 13"},
-          plus({"field 1, Primary Telco Number: \"\" is shorter than 7 characters"},
-               kEmptyFieldFindings))},
-    {"port_3",
-     configBytes(sampleWith(4, "3")),
-     {"field 4, Modem Port (1 or 2): \"3\" is not 1 or 2"}},
-    {"port_longer_than_its_band_checked_whole",
-     configBytes(sampleWith(4, "12")),
-     {"field 4, Modem Port (1 or 2): \"12\" is not 1 or 2"}},
-    {"six_digit_number",
-     configBytes(sampleWith(1, "555123")),
-     {"field 1, Primary Telco Number: \"555123\" is shorter than 7 characters"}},
-    {"leading_blanks_count", configBytes(sampleWith(1, "      1")), {}},
-    {"blanks_after_a_short_number",
-     configBytes(sampleWith(1, "55512  ")),
-     {"field 1, Primary Telco Number: \"55512\" is shorter than 7 characters"}},
-    {"terminal_id_of_11",
-     configBytes(sampleWith(8, "TERMINAL001")),
-     {"field 8, Terminal ID: \"TERMINAL001\" is shorter than 12 characters"}},
-    {"lower_case_switch",
-     configBytes(sampleWith(6, "y")),
-     {"field 6, Audio Monitor (Y/N): \"y\" is not N, Y or T (capital letters only)"}},
-    {"speed_600",
-     configBytes(sampleWith(5, "600")),
-     {"field 5, Modem Speed (300 or 2400) baud: \"600\" is not 300, 1200 or 2400"}},
-    {"speed_with_a_leading_blank",
-     configBytes(sampleWith(5, " 300")),
-     {"field 5, Modem Speed (300 or 2400) baud: \" 300\" has blanks around it; the form stores "
-      "\"300\""}},
-    {"trailing_blanks",
-     configBytes(sampleWith(2, "5559876  ")),
-     {"field 2, Secondary Telco Number: \"5559876  \" ends in blanks; the form removes them"}},
-    {"trailing_blanks_on_a_hidden_line", configBytes(sampleWith(12, "x  ")), {}},
-    {"a_long_value_quoted_short",
-     configBytes(sampleWith(3, std::string(50, 'A') + " ")),
-     {"field 3, Tertiary Telco Number: \"" + std::string(40, 'A') +
-      "\"... ends in blanks; the form removes them"}},
-    {"control_bytes_as_escapes",
-     configBytes(sampleWith(7, "\x1b\x7f")),
-     {"field 7, Video Call Progress Monitor (Y/N): \"\\u001b\\u007f\" is not N or Y"}},
-    {"several_together",
-     joined(sampleWith(4, "3"), "\r").substr(0, 60) + std::string("\0", 1) + "\x1a",
-     {}},  // filled in by the test: only its count is fixed
-};
-
-class CheckTable : public testing::TestWithParam<CheckCase> {};
+class CheckTable : public testing::TestWithParam<FileCase> {};
 
 TEST_P(CheckTable, GivesExactlyItsFindings) {
-  const CheckCase& c = GetParam();
-  if (std::string(c.name) == "several_together") {
-    // CR-only ends, a NUL, a Ctrl-Z, too few lines and refused fields: each once, in that order.
-    const std::vector<std::string> f = findingsOf(c.bytes);
-    ASSERT_GE(f.size(), 5u);
-    EXPECT_EQ(f[0], "the lines end in CR only; the save writes CR LF");
-    EXPECT_TRUE(f[1].ends_with("holds a NUL byte; the form drops NUL bytes")) << f[1];
-    EXPECT_TRUE(f[2].ends_with(": a Ctrl-Z ends the data; the save drops it")) << f[2];
-    EXPECT_TRUE(f[3].starts_with("the file has ")) << f[3];
-    EXPECT_NE(std::find(f.begin(), f.end(), "field 4, Modem Port (1 or 2): \"3\" is not 1 or 2"),
-              f.end());
-    return;
-  }
-  EXPECT_EQ(findingsOf(c.bytes), c.findings);
+  EXPECT_EQ(findingsOf(GetParam().bytes), GetParam().checkLines());
 }
 
-INSTANTIATE_TEST_SUITE_P(Check, CheckTable, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<CheckCase>& info) {
+// --set refuses exactly the files whose save would lose something, each loss told with its mend.
+TEST_P(CheckTable, TheLossesOfASaveAreTheFindingsThatLoseBytes) {
+  LoadReport report;
+  parseConfigBytes(GetParam().bytes, &report);
+  EXPECT_EQ(lossesOfASave(report), GetParam().setRefusals());
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, CheckTable, testing::ValuesIn(kFileCases),
+                         [](const testing::TestParamInfo<FileCase>& info) {
                            return std::string(info.param.name);
                          });
 
@@ -212,6 +93,17 @@ TEST(Check, AFileThatCannotBeReadIsTheOneFinding) {
   };
   EXPECT_EQ(findingsAt(dir / "missing"),
             std::vector<std::string>{"cannot be read: No such file or directory"});
+  // --set makes a missing file, and changes no other that cannot be read.
+  const auto lossesAt = [](const std::string& path) {
+    ConfigRecord record;
+    LoadReport report;
+    loadConfig(record, path, &report);
+    return lossesOfASave(report);
+  };
+  EXPECT_EQ(lossesAt(dir / "missing"), std::vector<std::string>{});
+  EXPECT_EQ(lossesAt(dir / "config"),
+            std::vector<std::string>{
+                "is not a regular file; the form reads it as empty; nothing is changed"});
   EXPECT_EQ(findingsAt(dir / "config"),
             std::vector<std::string>{"is not a regular file; the form reads it as empty"});
   EXPECT_EQ(findingsAt(dir / "config/"),
@@ -267,7 +159,7 @@ TEST(Check, NoFindingExactlyWhenTheFormAcceptsEveryFieldAndWritesTheSameBytes) {
   int clean = 0;
   for (int i = 0; i < 400; ++i) {
     const std::string bytes =
-        i < static_cast<int>(std::size(kCases)) ? kCases[i].bytes : randomFile(rng);
+        i < static_cast<int>(std::size(kFileCases)) ? kFileCases[i].bytes : randomFile(rng);
     if (bytes.size() > 4096) continue;  // the long lines are the table's
     const std::vector<std::string> findings = findingsOf(bytes);
     const FormWalk walk = walkTheForm(bytes);
@@ -285,6 +177,38 @@ TEST(Check, NoFindingExactlyWhenTheFormAcceptsEveryFieldAndWritesTheSameBytes) {
     clean += findings.empty();
   }
   EXPECT_GT(clean, 20);  // the random files reach both answers
+}
+
+// --set lets a file through only where the save of its values writes the file's own bytes and at
+// most adds to them (lines, the last line's end). It refuses every other file, and two more that
+// the save only adds to: lines in LF only, whose values are misread as one, and a lone CR ending
+// the data, a line end other than CR LF.
+TEST(Check, ASaveLosesNoByteOfAFileSetLetsThrough) {
+  std::mt19937 rng(20270102);
+  int letThrough = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string bytes =
+        i < static_cast<int>(std::size(kFileCases)) ? kFileCases[i].bytes : randomFile(rng);
+    LoadReport report;
+    const ConfigRecord record = parseConfigBytes(bytes, &report);
+    const std::vector<std::string> losses = lossesOfASave(report);
+    const bool onlyAdds = formatConfigBytes(record).starts_with(bytes);
+    bool aLineEnd = false;
+    for (const std::string& loss : losses) {
+      aLineEnd = aLineEnd || loss.find(" in LF only;") != std::string::npos ||
+                 loss.find(" in CR only") != std::string::npos;
+    }
+    if (losses.empty()) {
+      EXPECT_TRUE(onlyAdds) << "let through, but the save changes "
+                            << testing::PrintToString(bytes);
+    } else {
+      EXPECT_TRUE(!onlyAdds || aLineEnd)
+          << "refused, though the save only adds to " << testing::PrintToString(bytes)
+          << "\nlosses: " << testing::PrintToString(losses);
+    }
+    letThrough += losses.empty();
+  }
+  EXPECT_GT(letThrough, 100);  // the random files reach both answers
 }
 
 // A file the form saved passes the check, whatever it started from.

@@ -1,0 +1,112 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string_view>
+
+#include "setup/config/config_file.h"
+#include "setup/config/config_format.h"
+#include "setup/config/symlink_chain.h"
+
+namespace setup {
+
+namespace {
+
+// The file at the end of `path`'s symlinks, opened for reading; -1 when there is none or it
+// cannot be opened, as the report says.
+int openForLoad(const std::string& path, LoadReport& seen) {
+  ChainEnd target;
+  if (!followSymlinks(path, target)) {
+    seen.openError = errno;
+    return -1;
+  }
+  if (!target.exists) {
+    seen.missing = true;
+    return -1;
+  }
+  const int fd = ::open(target.path.c_str(), kLoadOpenFlags);
+  if (fd < 0) seen.openError = errno;
+  return fd;
+}
+
+// Where the data after `pos` goes on: the next byte that is not in a hole, or -1 when a hole
+// runs to the end of the file.
+off_t nextData(int fd, off_t pos, off_t size) {
+  const off_t data = ::lseek(fd, pos, SEEK_DATA);
+  if (data < 0 && errno == ENXIO && pos < size) return -1;
+  return data > pos ? data : pos;
+}
+
+// Feeds the parser the file's bytes to the end of the data. A hole in a sparse file reads as
+// NULs, and a run of NULs acts as a single one: one is fed for it and the reading goes on after
+// it, rather than reading what may be terabytes of nothing.
+void readData(int fd, off_t size, ConfigParser& parser, LoadReport& seen) {
+  static constexpr std::string_view kNul("\0", 1);
+  std::array<char, 65536> buffer;
+  off_t pos = 0;
+  for (;;) {
+    const off_t data = nextData(fd, pos, size);
+    if (data != pos) {
+      if (!parser.feed(kNul)) return;
+      if (data < 0) {
+        parser.finish();
+        return;
+      }
+      pos = data;  // where lseek left the file's offset
+    }
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {  // a read error ends the load; the line in progress is lost
+      if (!parser.done()) {
+        seen.readError = errno;
+        seen.readErrorLine = parser.line();
+      }
+      return;
+    }
+    if (n == 0) {
+      parser.finish();
+      return;
+    }
+    pos += n;
+    if (!parser.feed({buffer.data(), static_cast<std::size_t>(n)})) return;
+  }
+}
+
+}  // namespace
+
+void loadConfigFrom(int fd, ConfigRecord& record, LoadReport* report) {
+  LoadReport ignored;
+  LoadReport& seen = report != nullptr ? *report : ignored;
+  struct stat st {};
+  // Only a regular file has an end; anything else counts as a file that cannot be opened.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    seen.notRegular = true;
+    return;
+  }
+  // Opened without waiting (a FIFO must not hold the open); the reads may wait.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_ACCMODE) == O_WRONLY) {
+    seen.openError = EACCES;
+    return;
+  }
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    seen.readError = errno;
+    seen.readErrorLine = 1;
+    return;
+  }
+  ConfigParser parser(record, report);
+  readData(fd, st.st_size, parser, seen);
+}
+
+void loadConfig(ConfigRecord& record, const std::string& path, LoadReport* report) {
+  LoadReport ignored;
+  const int fd = openForLoad(path, report != nullptr ? *report : ignored);
+  if (fd < 0) return;
+  loadConfigFrom(fd, record, report);
+  ::close(fd);
+}
+
+}  // namespace setup

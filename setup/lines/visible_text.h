@@ -1,0 +1,18 @@
+#pragma once
+// Text a user gave, written back so that nothing in it acts on a terminal: the echo of an answer
+// read from a pipe, and an answer quoted in a message.
+
+#include <string>
+#include <string_view>
+
+namespace setup {
+
+// `bytes` as they can be shown: a control character as ^I, ^[ or ^?, invalid UTF-8 and the C1
+// controls (U+0080 to U+009F) as \xff for each byte; any other UTF-8 as it is.
+std::string visibleText(std::string_view bytes);
+
+// A message's quotation of an answer: between double quotes, shown as visibleText, and cut after
+// 40 characters, then "..." (also when `more` says the answer went on past `bytes`).
+std::string quotedAnswer(std::string_view bytes, bool more = false);
+
+}  // namespace setup

@@ -1,0 +1,26 @@
+#include "setup/script/failure_text.h"
+
+#include <cstring>
+
+namespace setup {
+
+std::string failureText(const SaveResult& result) {
+  const char* what = "cannot be saved: ";
+  switch (result.step) {
+    case SaveStep::Follow:
+    case SaveStep::Open:
+      what = "cannot be read: ";
+      break;
+    case SaveStep::Directory:
+      what = "its directory cannot be opened: ";
+      break;
+    case SaveStep::Lock:
+      what = "cannot be locked: ";
+      break;
+    default:
+      break;
+  }
+  return what + std::string(std::strerror(result.err));
+}
+
+}  // namespace setup

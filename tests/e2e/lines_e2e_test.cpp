@@ -1,0 +1,671 @@
+// The line mode end to end: the built program answered through pipes and on a pseudo-terminal
+// (dumb, linux, xterm-256color), its whole transcript, the file's bytes after, the status, and
+// that no escape byte reaches the terminal.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "script_run.h"
+#include "testkit/fixtures.h"
+#include "testkit/pty_session.h"
+#include "testkit/scratch_dir.h"
+#include "testkit/setup_terminal.h"
+
+using namespace testkit;
+using script_run::Untouched;
+
+namespace {
+
+// The program with its standard input, output and error on pipes: input written as it is taken,
+// output read as it comes (or left unread, as a reader that has stopped).
+class PipedRun {
+ public:
+  PipedRun(const std::vector<std::string>& args, const std::string& dir,
+           const std::vector<std::string>& prefix = {}, const std::string& binary = SETUP_BINARY) {
+    std::vector<std::string> argv = prefix;
+    argv.push_back(binary);
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::vector<std::string> env = setupEnvironment({});
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+      return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(sig, SIG_DFL);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      std::vector<char*> a, e;
+      for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+      for (const std::string& s : env) e.push_back(const_cast<char*>(s.c_str()));
+      a.push_back(nullptr);
+      e.push_back(nullptr);
+      ::execve(a[0], a.data(), e.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    in_ = in[1];
+    out_ = out[0];
+    err_ = err[0];
+    ::fcntl(in_, F_SETFL, O_NONBLOCK);
+  }
+  ~PipedRun() {
+    for (int fd : {in_, out_, err_})
+      if (fd >= 0) ::close(fd);
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  PipedRun(const PipedRun&) = delete;
+  PipedRun& operator=(const PipedRun&) = delete;
+
+  void send(const std::string& bytes) { pending_ += bytes; }
+  void closeInput() { closeAfter_ = true; }
+  void signal(int sig) { ::kill(pid_, sig); }
+
+  // Pumps until `ready` holds, the output has closed or `timeoutMs` has passed; with `read`
+  // false the output is left waiting in its pipe.
+  bool pumpUntil(const std::function<bool()>& ready, int timeoutMs = kWaitMs, bool read = true) {
+    const double deadline = nowMs() + timeoutMs;
+    while (!ready()) {
+      if (nowMs() > deadline || (read && out_ < 0 && err_ < 0)) return false;
+      pumpOnce(read);
+    }
+    return true;
+  }
+  // Reads everything until the program ends; its status.
+  std::optional<ExitStatus> finish(int timeoutMs = kWaitMs) {
+    pumpUntil([&] { return out_ < 0 && err_ < 0; }, timeoutMs);
+    int ws = 0;
+    const double deadline = nowMs() + timeoutMs;
+    pid_t got = 0;
+    while ((got = ::waitpid(pid_, &ws, WNOHANG)) == 0 && nowMs() < deadline) ::usleep(5000);
+    if (got != pid_) return std::nullopt;
+    ExitStatus s;
+    if (WIFEXITED(ws)) s.code = WEXITSTATUS(ws);
+    if (WIFSIGNALED(ws)) s.signal = WTERMSIG(ws);
+    status_ = s;
+    return s;
+  }
+
+  std::string out, err;
+
+ private:
+  void pumpOnce(bool read) {
+    pollfd fds[3] = {{read ? out_ : -1, POLLIN, 0},
+                     {read ? err_ : -1, POLLIN, 0},
+                     {pending_.empty() ? -1 : in_, POLLOUT, 0}};
+    if (::poll(fds, 3, 20) <= 0) return;
+    int* fd[2] = {&out_, &err_};
+    std::string* into[2] = {&out, &err};
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buf[65536];
+      const ssize_t n = ::read(*fd[i], buf, sizeof buf);
+      if (n > 0) {
+        into[i]->append(buf, static_cast<std::size_t>(n));
+      } else {
+        ::close(*fd[i]);
+        *fd[i] = -1;
+      }
+    }
+    if (fds[2].fd >= 0 && fds[2].revents != 0) {
+      const ssize_t n = ::write(in_, pending_.data(), pending_.size());
+      if (n > 0) pending_.erase(0, static_cast<std::size_t>(n));
+      if (n < 0 && errno == EPIPE) pending_.clear();
+    }
+    if (closeAfter_ && pending_.empty() && in_ >= 0) {
+      ::close(in_);
+      in_ = -1;
+    }
+  }
+
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1, err_ = -1;
+  std::string pending_;
+  bool closeAfter_ = false;
+  std::optional<ExitStatus> status_;
+};
+
+struct Ended {
+  std::optional<ExitStatus> status;
+  std::string out, err;
+};
+
+// The program run with `input` on a pipe, to its end.
+Ended piped(const std::vector<std::string>& args, const std::string& dir, const std::string& input,
+            const std::vector<std::string>& prefix = {}, const std::string& binary = SETUP_BINARY) {
+  ::signal(SIGPIPE, SIG_IGN);  // a program that ended early must not end the test
+  PipedRun run(args, dir, prefix, binary);
+  run.send(input);
+  run.closeInput();
+  Ended e;
+  e.status = run.finish();
+  e.out = run.out;
+  e.err = run.err;
+  return e;
+}
+
+const std::string kOpening =
+    "Editing config: 11 fields. Enter keeps a value, .save writes the file, ? lists the "
+    "commands.\n";
+
+// The prompts of the sample values.
+std::string prompt(int field) {
+  static const char* prompts[] = {
+      "Field 1, Primary Telco Number, now \"5551234\": ",
+      "Field 2, Secondary Telco Number, now \"5559876\": ",
+      "Field 3, Tertiary Telco Number, now empty: ",
+      "Field 4, Modem Port (1 or 2), now \"1\": ",
+      "Field 5, Modem Speed (300 or 2400) baud, now \"2400\": ",
+      "Field 6, Audio Monitor (Y/N), now \"Y\": ",
+      "Field 7, Video Call Progress Monitor (Y/N), now \"N\": ",
+      "Field 8, Terminal ID, now \"TERMINAL0001\": ",
+      "Field 9, Display Transactions (Y/N), now \"N\": ",
+      "Field 10, Inquiry File Pathname, now \"C:\\VORN\\INQUIRY.DAT\": ",
+      "Field 11, Response File Pathname, now \"C:\\VORN\\RESPONSE.DAT\": "};
+  return prompts[field - 1];
+}
+
+const std::string kHelp =
+    "Answer with the field's new value, typed as in the form, or with:\n"
+    "  (Enter)     keep the value shown and go on\n"
+    "  =TEXT       TEXT as the value even where it reads as a command; = alone empties the field\n"
+    "  <           back to the previous field; nothing is stored\n"
+    "  .go FIELD   to that field: its number, or a word of its name such as .go speed\n"
+    "  .list       all eleven values\n"
+    "  .save       write config and end\n"
+    "  .quit       end without writing config\n"
+    "  ?           this help\n";
+
+struct Sample {
+  ScratchDir dir{0755};
+  std::string path = dir / "config";
+  Sample() { writeFile(path, configBytes(sampleValues())); }
+};
+
+int codeOf(const Ended& e) {
+  return e.status && e.status->code ? *e.status->code : -1;
+}
+
+// A session through pipes: every answer echoed after its prompt, each reply in the words,
+// and the file saved with what was accepted.
+TEST(LinesPiped, ASessionReadsAsItWentAndSavesWhatWasAccepted) {
+  Sample s;
+  const std::string input =
+      "\n"                     // 1: kept
+      "=\n"                    // 2: emptied
+      "<\n"                    // 3: back to 2
+      ".go 4\n"                // 2: to 4, unchecked
+      "3\n"                    // 4: refused
+      "2\n"                    // 4
+      " 300\n"                 // 5: trimmed at both ends
+      "t\n"                    // 6: typed letters are capitals
+      ".go terminal\n"         // 7: to 8
+      "short\n"                // 8: refused
+      "a\tb\x1b[1m\xff\n"      // 8: echoed visibly, refused
+      ".sve\n"                 // unknown
+      "?\n"                    // help
+      ".go modem\n"            // two fields
+      ".GO RESPONSE-PATH\r\n"  // 11, a CR before the LF dropped
+      "=OUT.DAT\n"             // 11: the last; back to field 1
+      ".list\n"
+      ".save\n"
+      "never read\n";
+  const Ended e = piped({"--lines"}, s.dir.path(), input);
+  ASSERT_TRUE(e.status);
+  EXPECT_EQ(codeOf(e), 0) << e.status->describe() << e.err;
+  EXPECT_EQ(e.err, "");
+  const std::string expected =
+      kOpening + prompt(1) + "\n" +                            //
+      prompt(2) + "=\n" +                                      //
+      "Field 3, Tertiary Telco Number, now empty: <\n" +       //
+      "Field 2, Secondary Telco Number, now empty: .go 4\n" +  //
+      prompt(4) + "3\n" + "Refused: \"3\" is not 1 or 2\n" +   //
+      prompt(4) + "2\n" +                                      //
+      prompt(5) + " 300\n" +                                   //
+      prompt(6) + "t\n" +                                      //
+      prompt(7) + ".go terminal\n" +                           //
+      prompt(8) + "short\n" + "Refused: \"SHORT\" is shorter than 12 characters\n" + prompt(8) +
+      "a^Ib^[[1m\\xff\n" + "Refused: the value holds the control character U+0009\n" + prompt(8) +
+      ".sve\n" + "Unknown command \".sve\": ? lists the commands; =.sve stores it as the value.\n" +
+      prompt(8) + "?\n" + kHelp +  //
+      prompt(8) + ".go modem\n" +
+      "\"modem\" fits 2 fields: field 4, Modem Port (1 or 2); field 5, Modem Speed (300 or 2400) "
+      "baud\n" +
+      prompt(8) + ".GO RESPONSE-PATH\n" +  //
+      prompt(11) + "=OUT.DAT\n" +
+      "Field 11 was the last; back to field 1. .save writes config and ends.\n" +  //
+      prompt(1) + ".list\n" +
+      "Field 1, Primary Telco Number: \"5551234\"\n"
+      "Field 2, Secondary Telco Number: empty (changed from \"5559876\")\n"
+      "Field 3, Tertiary Telco Number: empty\n"
+      "Field 4, Modem Port (1 or 2): \"2\" (changed from \"1\")\n"
+      "Field 5, Modem Speed (300 or 2400) baud: \"300\" (changed from \"2400\")\n"
+      "Field 6, Audio Monitor (Y/N): \"T\" (changed from \"Y\")\n"
+      "Field 7, Video Call Progress Monitor (Y/N): \"N\"\n"
+      "Field 8, Terminal ID: \"TERMINAL0001\"\n"
+      "Field 9, Display Transactions (Y/N): \"N\"\n"
+      "Field 10, Inquiry File Pathname: \"C:\\VORN\\INQUIRY.DAT\"\n"
+      "Field 11, Response File Pathname: \"OUT.DAT\" (changed from \"C:\\VORN\\RESPONSE.DAT\")\n" +
+      prompt(1) + ".save\n" + "Saved config.\n";
+  EXPECT_EQ(e.out, expected);
+  std::vector<std::string> after = sampleValues();
+  after[1] = "";
+  after[3] = "2";
+  after[4] = "300";
+  after[5] = "T";
+  after[10] = "OUT.DAT";
+  EXPECT_EQ(readFile(s.path), configBytes(after));
+  EXPECT_EQ(listDir(s.dir.path()), std::vector<std::string>{"config"});
+}
+
+// How a session ends, and what the file and the directory hold after it.
+struct Ending {
+  const char* name;
+  std::vector<std::string> args;
+  bool withFile;  // "config" holds the sample values before
+  std::string input;
+  std::string outEnd;  // the end of standard output
+  std::string err;
+  int code;
+  bool saved;  // else the directory is as it was
+};
+
+void PrintTo(const Ending& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LinesEnding : public testing::TestWithParam<Ending> {};
+
+TEST_P(LinesEnding, WithItsWordsStatusAndFile) {
+  const Ending& c = GetParam();
+  ScratchDir dir(0755);
+  const std::string name = c.args.size() > 2 ? c.args[2] : "config";
+  if (c.withFile) writeFile(dir / name, configBytes(sampleValues()));
+  std::optional<Untouched> untouched;
+  if (c.withFile && !c.saved) untouched.emplace(dir / name);
+  const std::vector<std::string> before = listDir(dir.path());
+  const Ended e = piped(c.args, dir.path(), c.input);
+  ASSERT_TRUE(e.status);
+  EXPECT_EQ(codeOf(e), c.code) << e.status->describe();
+  ASSERT_GE(e.out.size(), c.outEnd.size()) << e.out;
+  EXPECT_EQ(e.out.substr(e.out.size() - c.outEnd.size()), c.outEnd) << e.out;
+  EXPECT_EQ(e.err, c.err);
+  if (untouched) untouched->check();
+  if (c.saved) {
+    EXPECT_EQ(readFile(dir / name), configBytes(sampleWith(1, "5550000")));
+  } else {
+    EXPECT_EQ(listDir(dir.path()), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LinesEnding,
+    testing::Values(
+        Ending{"quit",
+               {"--lines"},
+               true,
+               "=5550000\n.quit\n",
+               prompt(2) + ".quit\nNot saved; config is as it was.\n",
+               "",
+               0,
+               false},
+        Ending{"quit_case_blind",
+               {"--lines"},
+               true,
+               ".QUIT\n",
+               ".QUIT\nNot saved; config is as it was.\n",
+               "",
+               0,
+               false},
+        Ending{"save_a_named_file",
+               {"--lines", "-f", "site.cfg"},
+               true,
+               "=5550000\n.save\n",
+               ".save\nSaved site.cfg.\n",
+               "",
+               0,
+               true},
+        Ending{"save_as_the_last_line_without_its_end",
+               {"--lines"},
+               true,
+               "=5550000\n.save",
+               ".save\nSaved config.\n",
+               "",
+               0,
+               true},
+        Ending{"input_ends",
+               {"--lines"},
+               true,
+               "=5550000\n",
+               prompt(2) + "\n",
+               "setup: config: input ended before .save; nothing written\n",
+               1,
+               false},
+        Ending{"input_ends_at_once",
+               {"--lines"},
+               true,
+               "",
+               kOpening + prompt(1) + "\n",
+               "setup: config: input ended before .save; nothing written\n",
+               1,
+               false},
+        Ending{"input_ends_in_a_named_file",
+               {"--lines", "-f", "site.cfg"},
+               true,
+               "",
+               "Field 1, Primary Telco Number, now \"5551234\": \n",
+               "setup: site.cfg: input ended before .save; nothing written\n",
+               1,
+               false},
+        Ending{"no_file_quit_makes_none",
+               {"--lines"},
+               false,
+               "\n.quit\n",
+               "Field 1, Primary Telco Number, now empty: \nRefused: \"\" is shorter than 7 "
+               "characters\nField 1, Primary Telco Number, now empty: .quit\nNot saved; config "
+               "is as it was.\n",
+               "",
+               0,
+               false}),
+    [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+TEST(LinesPiped, AFailedSaveSaysWhyAndLeavesTheFileAsItWas) {
+  script_run::AsNobody nobody;
+  if (nobody.prefix.empty()) GTEST_SKIP() << "needs root, to run as another user";
+  ScratchDir dir(0755);  // root's: nobody may not write in it, nor the file
+  writeFile(dir / "config", configBytes(sampleValues()));
+  const Untouched untouched(dir / "config");
+  const Ended e = piped({"--lines"}, dir.path(), "=5550000\n.save\n", nobody.prefix, nobody.binary);
+  ASSERT_TRUE(e.status);
+  EXPECT_EQ(codeOf(e), 1) << e.status->describe();
+  EXPECT_EQ(e.err, "setup: config: cannot be saved: Permission denied; it is as it was\n");
+  EXPECT_TRUE(e.out.ends_with(".save\n")) << e.out;
+  untouched.check();
+}
+
+// The form's save: a value a script set while the session was open stays, where the session did
+// not change that field.
+TEST(LinesPiped, TheSaveKeepsWhatAScriptChangedMeanwhile) {
+  ::signal(SIGPIPE, SIG_IGN);
+  Sample s;
+  PipedRun run({"--lines"}, s.dir.path());
+  run.send("=5550000\n=5550001\n");
+  ASSERT_TRUE(run.pumpUntil([&] { return run.out.ends_with(prompt(3)); })) << run.out;
+  const Ended set = piped({"--set", "modem-port=2", "secondary-number=5552222"}, s.dir.path(), "");
+  ASSERT_EQ(codeOf(set), 0) << set.err;
+  run.send(".save\n");
+  run.closeInput();
+  const std::optional<ExitStatus> status = run.finish();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0) << status->describe() << run.err;
+  EXPECT_TRUE(run.out.ends_with(prompt(3) + ".save\nSaved config.\n")) << run.out;
+  std::vector<std::string> after = sampleWith(1, "5550000");
+  after[1] = "5550001";  // the session's change wins over the script's
+  after[3] = "2";
+  EXPECT_EQ(readFile(s.path), configBytes(after));
+}
+
+// A line far longer than any field is refused whole, quoted by its start, and echoed whole.
+TEST(LinesPiped, ALongLineIsRefusedWhole) {
+  Sample s;
+  const std::string huge(3 << 20, 'a');
+  const Ended e =
+      piped({"--lines"}, s.dir.path(), ".go 10\n=" + huge + "\n" + huge + "\xff\n.quit\n");
+  ASSERT_TRUE(e.status);
+  EXPECT_EQ(codeOf(e), 0) << e.status->describe();
+  const std::string wide =
+      "Refused: \"" + std::string(40, 'A') + "\"... is wider than the field (25 characters)\n";
+  EXPECT_NE(e.out.find(prompt(10) + "=" + huge + "\n" + wide + prompt(10) + huge + "\\xff\n" +
+                       "Refused: the value is not valid UTF-8\n" + prompt(10) + ".quit\n"),
+            std::string::npos);
+}
+
+// The mode excludes the other modes as they exclude each other.
+TEST(LinesPiped, ItExcludesTheScriptModes) {
+  ScratchDir dir(0755);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--lines", "--check"}, "--lines and --check exclude each other"},
+      {{"--check", "--lines"}, "--check and --lines exclude each other"},
+      {{"--lines", "--get", "modem-port"}, "--lines and --get exclude each other"},
+      {{"--lines", "--print"}, "--lines and --print exclude each other"},
+      {{"--lines", "--set", "modem-port=2"}, "--lines and --set exclude each other"},
+      {{"--lines", "--lines"}, "--lines is given twice"},
+  };
+  for (const auto& [args, why] : cases) {
+    const Ended e = piped(args, dir.path(), "");
+    ASSERT_TRUE(e.status);
+    EXPECT_EQ(codeOf(e), 2) << why;
+    EXPECT_EQ(e.out, "");
+    EXPECT_EQ(e.err, "setup: " + why + "\nTry 'setup --help' for more information.\n");
+  }
+  EXPECT_TRUE(listDir(dir.path()).empty());
+}
+
+struct SignalCase {
+  const char* name;
+  int sig;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LinesSignal : public testing::TestWithParam<SignalCase> {};
+
+// A signal while a prompt waits: the line ended, the reason, the status of the signal, nothing
+// written; also while a write waits on a reader that has stopped reading.
+TEST_P(LinesSignal, EndsTheSessionWritingNothing) {
+  ::signal(SIGPIPE, SIG_IGN);
+  for (bool stuck : {false, true}) {
+    Sample s;
+    const Untouched untouched(s.path);
+    PipedRun run({"--lines"}, s.dir.path());
+    if (stuck) {
+      // Help after help until the output's pipe is full and unread.
+      std::string many;
+      for (int i = 0; i < 2000; ++i) many += "?\n";
+      run.send(many);
+      run.pumpUntil([] { return false; }, 500, false);
+    } else {
+      run.send("=5550000\n");
+      ASSERT_TRUE(run.pumpUntil([&] { return run.out.ends_with(prompt(2)); })) << run.out;
+    }
+    run.signal(GetParam().sig);
+    const std::optional<ExitStatus> status = run.finish();
+    ASSERT_TRUE(status) << "still running after the signal";
+    EXPECT_EQ(status->signal, GetParam().sig) << status->describe();
+    EXPECT_EQ(run.err, "setup: config: interrupted; nothing written\n");
+    if (!stuck) {
+      EXPECT_EQ(run.out, kOpening + prompt(1) + "=5550000\n" + prompt(2) + "\n");
+    }
+    untouched.check();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LinesSignal,
+                         testing::Values(SignalCase{"sigint", SIGINT},
+                                         SignalCase{"sigterm", SIGTERM},
+                                         SignalCase{"sighup", SIGHUP}),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---- On a terminal ----
+
+// The program on a pseudo-terminal of type `term`, its output as the terminal received it.
+class OnTerminal {
+ public:
+  OnTerminal(const std::string& term, const std::vector<std::string>& args,
+             const std::vector<std::string>& env = {}) {
+    writeFile(dir_ / "config", configBytes(sampleValues()));
+    PtyOptions o;
+    o.argv = {SETUP_BINARY};
+    o.argv.insert(o.argv.end(), args.begin(), args.end());
+    SetupRunOptions r;
+    r.term = term;
+    r.env = env;
+    o.env = setupEnvironment(r);
+    o.dir = dir_.path();
+    started_ = pty_.start(
+        o, [](std::string_view) {}, &error_);
+  }
+  bool started() const { return started_; }
+  const std::string& error() const { return error_; }
+  PtySession& pty() { return pty_; }
+  std::string path() const { return dir_ / "config"; }
+
+  // Output so far with the terminal's CR LF read as LF.
+  std::string text() const {
+    std::string t;
+    for (char c : pty_.output())
+      if (c != '\r') t += c;
+    return t;
+  }
+  // Waits until the output ends with `tail`.
+  bool waitEnd(const std::string& tail) {
+    pty_.collect(50, kWaitMs, [&] { return text().ends_with(tail); });
+    return text().ends_with(tail);
+  }
+  // Types `line` and waits for the output to end with `next`.
+  bool answer(const std::string& line, const std::string& next) {
+    pty_.send(line);
+    return waitEnd(next);
+  }
+
+ private:
+  ScratchDir dir_{0755};
+  PtySession pty_;
+  std::string error_;
+  bool started_ = false;
+};
+
+struct TerminalCase {
+  const char* term;
+  std::vector<std::string> args;
+  bool announced;  // chosen by itself: the first line names TERM
+  bool bell;       // a refusal rings
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) {
+  *os << c.term << (c.args.empty() ? "" : "_asked");
+}
+
+class LinesOnTerminal : public testing::TestWithParam<TerminalCase> {};
+
+// The terminal echoes the answers (canonical mode as it had it); the program writes the texts and
+// not one escape byte, rings only where the terminal is not dumb, and leaves the modes as they
+// were.
+TEST_P(LinesOnTerminal, TheTerminalEchoesTheProgramWritesOnlyText) {
+  const TerminalCase& c = GetParam();
+  OnTerminal t(c.term, c.args);
+  ASSERT_TRUE(t.started()) << t.error();
+  const std::string first = c.announced
+                                ? "Terminal type '" + std::string(c.term) +
+                                      "' cannot show the form; setup asks one field per line.\n"
+                                : "";
+  ASSERT_TRUE(t.waitEnd(first + kOpening + prompt(1))) << t.text();
+  ASSERT_TRUE(t.answer("\n", prompt(2)));
+  ASSERT_TRUE(t.answer(".go port\n", prompt(4)));
+  const std::string refused = std::string(c.bell ? "\a" : "") + "Refused: \"3\" is not 1 or 2\n";
+  ASSERT_TRUE(t.answer("3\n", "3\n" + refused + prompt(4))) << t.text();
+  ASSERT_TRUE(t.answer("2\n", prompt(5)));
+  // Type-ahead: three lines at once, each taken in turn.
+  ASSERT_TRUE(t.answer("\n\n\n", prompt(8)));
+  t.pty().send(".save\n");
+  const std::optional<ExitStatus> status = t.pty().waitExit(kWaitMs);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0) << status->describe();
+  EXPECT_TRUE(t.text().ends_with(prompt(8) + ".save\nSaved config.\n")) << t.text();
+  EXPECT_EQ(t.pty().output().find('\x1b'), std::string::npos) << t.pty().output();
+  EXPECT_EQ(std::count(t.pty().output().begin(), t.pty().output().end(), '\a'), c.bell ? 1 : 0);
+  EXPECT_EQ(readFile(t.path()), configBytes(sampleWith(4, "2")));
+  const std::optional<termios> now = t.pty().modesNow();
+  ASSERT_TRUE(now);
+  EXPECT_EQ(diffModes(t.pty().modesAtStart(), *now), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LinesOnTerminal,
+                         testing::Values(TerminalCase{"dumb", {}, true, false},
+                                         TerminalCase{"dumb", {"--lines"}, false, false},
+                                         TerminalCase{"linux", {"--lines"}, false, true},
+                                         TerminalCase{"xterm-256color", {"--lines"}, false, true}),
+                         [](const testing::TestParamInfo<TerminalCase>& info) {
+                           std::string name = info.param.term;
+                           for (char& ch : name)
+                             if (ch == '-') ch = '_';
+                           return name + (info.param.args.empty() ? "" : "_asked");
+                         });
+
+// Ctrl-C and Ctrl-D as the terminal's line discipline gives them.
+TEST(LinesOnTerminal, CtrlCInterruptsCtrlDEndsTheInputNeitherWrites) {
+  for (const char* key : {"\x03", "\x04"}) {
+    OnTerminal t("dumb", {});
+    ASSERT_TRUE(t.started()) << t.error();
+    const Untouched untouched(t.path());
+    ASSERT_TRUE(t.waitEnd(prompt(1)));
+    ASSERT_TRUE(t.answer("=5550000\n", prompt(2)));
+    t.pty().send("55");
+    ASSERT_TRUE(t.waitEnd(prompt(2) + "55"));
+    t.pty().send(key);
+    if (key[0] == '\x04') t.pty().send(key);  // after text, the first only hands the text over
+    const std::optional<ExitStatus> status = t.pty().waitExit(kWaitMs);
+    ASSERT_TRUE(status);
+    if (key[0] == '\x03') {
+      EXPECT_EQ(status->signal, SIGINT) << status->describe();
+      EXPECT_TRUE(
+          t.text().ends_with(prompt(2) + "55^C\nsetup: config: interrupted; nothing written\n"))
+          << t.text();
+    } else {
+      EXPECT_EQ(status->code, 1) << status->describe();
+      // "55" taken as the last line and stored, the next field asked, then the end.
+      EXPECT_TRUE(t.text().ends_with(prompt(2) + "55\n" + prompt(3) + "\n" +
+                                     "setup: config: input ended before .save; nothing written\n"))
+          << t.text();
+    }
+    EXPECT_EQ(t.pty().output().find('\x1b'), std::string::npos);
+    untouched.check();
+  }
+}
+
+// A printing terminal's entry that can address the cursor still cannot show the form.
+TEST(LinesOnTerminal, AHardCopyEntryGetsTheLineMode) {
+  ScratchDir entries;
+  ASSERT_FALSE(entries.path().empty());
+  {
+    std::ofstream source(entries.path() + "/printing.src");
+    source << "setup-printing|a printing terminal with cursor addressing,\n"
+           << "\thc, use=vt100,\n";
+  }
+  const std::string tic =
+      "tic -x -o '" + entries.path() + "' '" + entries.path() + "/printing.src' 2>/dev/null";
+  if (std::system(tic.c_str()) != 0) GTEST_SKIP() << "tic cannot compile a terminfo entry";
+  OnTerminal t("setup-printing", {}, {"TERMINFO=" + entries.path()});
+  ASSERT_TRUE(t.started()) << t.error();
+  EXPECT_TRUE(
+      t.waitEnd("Terminal type 'setup-printing' cannot show the form; setup asks one "
+                "field per line.\n" +
+                kOpening + prompt(1)))
+      << t.text();
+  ASSERT_TRUE(t.answer(".quit\n", "Not saved; config is as it was.\n"));
+  EXPECT_EQ(t.pty().output().find('\x1b'), std::string::npos);
+}
+
+}  // namespace
