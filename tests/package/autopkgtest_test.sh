@@ -10,8 +10,10 @@ source "$(dirname "$0")/common.sh"
 
 (($# == 1)) || fail "usage: $0 <work folder of deb_build>"
 work=$(cd "$1" && pwd)
-changes=$(ls "$work"/a/*.changes 2>/dev/null | head -n 1)
-[[ -f $changes ]] || fail "no .changes in $work/a (run deb_build)"
+shopt -s nullglob
+changes=("$work"/a/*.changes)
+((${#changes[@]} == 1)) || fail "not one .changes in $work/a (run deb_build): ${changes[*]}"
+changes=${changes[0]}
 
 # The testbed is of the release the packages were built on, with its updates, from the mirror
 # apt uses here.
@@ -47,13 +49,13 @@ status=0
 "${isolated[@]}" autopkgtest --output-dir "$testbed/out" "$changes" -- \
   unshare --release "$release" --tarball "$testbed/root.tar" --prefix "$testbed/unpack." \
   </dev/null >"$testbed/autopkgtest.log" 2>&1 || status=$?
-sed -n '/^@@@@@@@@@@@@@@@@@@@@ summary$/,$p' "$testbed/autopkgtest.log"
+[[ -f $testbed/out/summary ]] && cat "$testbed/out/summary"
 if ((status != 0)); then
   tail -n 60 "$testbed/autopkgtest.log" >&2
   # 2: a test was skipped, which here is no pass either.
   fail "autopkgtest status $status (the whole log: $testbed/autopkgtest.log)"
 fi
-for test in program form collection; do
+for test in program form lines collection; do
   grep -Eq "^$test +PASS" "$testbed/out/summary" || fail "autopkgtest did not pass $test"
 done
 echo "PASS"

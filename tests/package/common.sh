@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the package tests: failing, and a clean copy of the source tree to build from.
 
 fail() {
