@@ -72,6 +72,12 @@ add_test(NAME install_layout
                  -DPREFIX=${CMAKE_BINARY_DIR}/install-check
                  -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
 
+# A test whose program is missing fails, naming the package, rather than being skipped.
+add_test(NAME tool_test_fails_without_its_program
+         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+                 -DBUILD_DIR=${CMAKE_BINARY_DIR}/tool-test-check -DGENERATOR=${CMAKE_GENERATOR}
+                 -P ${PROJECT_SOURCE_DIR}/cmake/check_tool_test.cmake)
+
 # The project configures and the program builds where GoogleTest is missing.
 add_test(NAME configure_without_googletest
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}

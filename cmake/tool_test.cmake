@@ -17,6 +17,8 @@ function(add_tool_test)
         continue()
       endif()
     else()
+      # find_program skips the search while the variable holds an earlier find.
+      unset(found_program)
       find_program(found_program NAMES ${program} NO_CACHE)
       if(found_program)
         continue()
