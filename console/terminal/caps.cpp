@@ -260,7 +260,10 @@ enum class Entry {
 Entry loadEntry(const char* term) {
   int status = 0;
   use_env(FALSE);
+  TERMINAL* const before = cur_term;
   if (setupterm(term, 2, &status) == OK) return Entry::kLoaded;
+  // Refused as hard-copy, the entry was loaded all the same: let it go.
+  if (cur_term != before && cur_term != nullptr) del_curterm(cur_term);
   return status == 1 ? Entry::kHardCopy : Entry::kUnknown;
 }
 

@@ -32,16 +32,17 @@ int lockFile(int fd, LockKind kind) {
 
 }  // namespace
 
-// Writers first lock the directory that holds the file: it stays while saves replace the file,
-// so writers queue on one thing and none has to start over because the file it waited for was
-// replaced. A directory that cannot be opened (EACCES) leaves them the file's lock alone.
-SaveResult ConfigLock::lockDirectory(const std::string& path) {
+// Readers and writers first lock the directory that holds the file, shared and alone as they
+// lock the file: it stays while saves replace the file, so they queue on one thing and none has
+// to start over because the file it waited for was replaced (a loop of saves would starve it). A
+// directory that cannot be opened (EACCES) leaves them the file's lock alone.
+SaveResult ConfigLock::lockDirectory(const std::string& path, LockKind kind) {
   ChainEnd end;
   if (!followSymlinks(path, end)) return SaveResult::failed(SaveStep::Follow, errno);
   const int dir = ::open(dirOf(end.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0)
     return errno == EACCES ? SaveResult{} : SaveResult::failed(SaveStep::Directory, errno);
-  if (const int err = lockFile(dir, LockKind::Exclusive); err != 0) {
+  if (const int err = lockFile(dir, kind); err != 0) {
     ::close(dir);
     return SaveResult::failed(SaveStep::Lock, err);
   }
@@ -50,12 +51,10 @@ SaveResult ConfigLock::lockDirectory(const std::string& path) {
 }
 
 SaveResult ConfigLock::acquire(const std::string& path, LockKind kind) {
-  if (kind == LockKind::Exclusive) {
-    if (const SaveResult r = lockDirectory(path); !r) return r;
-  }
+  if (const SaveResult r = lockDirectory(path, kind); !r) return r;
   // Each turn ends with the lock or sees the file replaced, removed or made by someone who does
-  // not take the directory's lock (a reader's wait, or another program); the bound only keeps a
-  // file replaced without end from holding the run forever.
+  // not hold the directory's lock (another program, or a writer that cannot open it); the bound
+  // only keeps a file replaced without end from holding the run forever.
   constexpr int kTurns = 10000;
   for (int turn = 0; turn < kTurns; ++turn) {
     ChainEnd end;

@@ -22,8 +22,8 @@ class ConfigLock {
   ConfigLock& operator=(const ConfigLock&) = delete;
   ~ConfigLock();
 
-  // Waits for the lock on the file `path` names (at the end of its symlinks); a writer first
-  // takes the lock of the directory that holds it, which writers alone take. A save replaces the
+  // Waits for the lock on the file `path` names (at the end of its symlinks), after the same
+  // lock on the directory that holds it. A save replaces the
   // file by a new one, so a lock taken on a file that was replaced while waiting is let go and
   // taken again on the new one. A missing file needs no lock of its own (it appears whole or not
   // at all), so nothing is made before the save itself. A writer opens a file it may not read for
@@ -34,10 +34,10 @@ class ConfigLock {
   void load(ConfigRecord& record, LoadReport* report = nullptr) const;
 
  private:
-  SaveResult lockDirectory(const std::string& path);
+  SaveResult lockDirectory(const std::string& path, LockKind kind);
 
   int fd_ = -1;     // the file locked
-  int dirFd_ = -1;  // its directory, locked by writers
+  int dirFd_ = -1;  // its directory, locked first
   bool missing_ = false;
   // Where a writer cannot open the directory to lock it, an empty file is made to hold the lock
   // of a missing file, and removed again if nothing was saved.

@@ -4,6 +4,7 @@
 
 #include "setup/fields/field_names.h"
 #include "setup/fields/field_table.h"
+#include "setup/lines/case_blind.h"
 #include "setup/lines/visible_text.h"
 
 namespace setup {
@@ -11,17 +12,6 @@ namespace setup {
 namespace {
 
 constexpr const char* kWhatToGive = "a field number from 1 to 11 or a word of a field's name";
-
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 bool isAlnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

@@ -9,6 +9,7 @@
 #include "setup/fields/field_table.h"
 #include "setup/fields/text_rules.h"
 #include "setup/fields/value_text.h"
+#include "setup/lines/case_blind.h"
 #include "setup/lines/field_choice.h"
 #include "setup/lines/visible_text.h"
 
@@ -30,12 +31,6 @@ std::string shown(std::string_view value) {
   std::string text(1, '"');
   text += valueAsShown(value.substr(0, kLongest));
   text += value.size() > kLongest ? "\"..." : "\"";
-  return text;
-}
-
-std::string lowerCased(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
 }
 
@@ -87,19 +82,19 @@ DialogueStep LineDialogue::answer(const AnswerLine& line) {
 
 DialogueStep LineDialogue::command(const std::string& line) {
   const std::size_t blank = std::min(line.find(' '), line.size());
-  const std::string word = lowerCased(line.substr(1, blank - 1));
+  const std::string_view word = std::string_view(line).substr(1, blank - 1);
   const std::string_view argument = withoutBlanksAround(std::string_view(line).substr(blank));
-  if (word == "go") {
+  if (sameLetters(word, "go")) {
     const FieldChoice choice = chooseField(argument);
     if (choice.field == 0) return {choice.why + "\n"};
     field_ = choice.field;
     return {};
   }
   if (argument.empty()) {
-    if (word == "list") return {list()};
-    if (word == "help") return {help()};
-    if (word == "save") return {{}, DialogueStep::Next::kSave};
-    if (word == "quit")
+    if (sameLetters(word, "list")) return {list()};
+    if (sameLetters(word, "help")) return {help()};
+    if (sameLetters(word, "save")) return {{}, DialogueStep::Next::kSave};
+    if (sameLetters(word, "quit"))
       return {"Not saved; " + file_ + " is as it was.\n", DialogueStep::Next::kQuit};
   }
   return {"Unknown command " + quotedAnswer(line) +

@@ -66,7 +66,7 @@ LineModeEnd runLineMode(const LineModeSettings& settings) {
     return {1};
   }
   LineDialogue dialogue(file, loaded, settings.bell);
-  LineOutput out(kOut);
+  LineOutput out(kOut, signals.wakeFd());
   LineReader reader(kIn, signals.wakeFd());
   std::string text;
   if (!settings.chosenFor.empty()) {
@@ -108,6 +108,11 @@ LineModeEnd runLineMode(const LineModeSettings& settings) {
       if (!saved) {
         tell(file + ": " + failureText(saved) + "; it is as it was");
         return {1};
+      }
+      // Saved: a signal held back during the save ends nothing more, and waits on no reader.
+      if (EndingSignals::caught() != 0) {
+        writeIfTaken(kOut, dialogue.saved());
+        return {0};
       }
       out.write(dialogue.saved());
       break;

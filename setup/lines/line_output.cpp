@@ -24,11 +24,21 @@ bool writeIfTaken(int fd, std::string_view text) {
 
 bool LineOutput::write(std::string_view text) {
   while (!failed_ && !text.empty()) {
+    // A signal caught before the write begins is seen here; one caught while it waits cuts it
+    // short (EINTR, or a part written), and the next round sees it.
+    pollfd fds[2] = {{fd_, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
+    const int ready = ::poll(fds, wakeFd_ >= 0 ? 2 : 1, -1);
+    if (EndingSignals::caught() != 0) return false;
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      break;
+    }
     const ssize_t n = ::write(fd_, text.data(), text.size());
     if (n > 0) {
       text.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      if (EndingSignals::caught() != 0) return false;
+    } else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+      continue;
     } else {
       failed_ = true;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The line mode's standard output, written straight to its descriptor: a signal that ends the mode
-// cuts short a write that waits (on a full pipe, a stopped terminal).
+// cuts short a write that waits (on a full pipe, a terminal that holds its output).
 
 #include <string_view>
 
@@ -12,13 +12,16 @@ bool writeIfTaken(int fd, std::string_view text);
 
 class LineOutput {
  public:
-  explicit LineOutput(int fd) : fd_(fd) {}
-  // False once a write has failed, or a caught signal (EndingSignals) has cut it short.
+  // Writes to `fd`; a wait to write also ends when `wakeFd` (-1: none) is readable.
+  LineOutput(int fd, int wakeFd) : fd_(fd), wakeFd_(wakeFd) {}
+  // False once a write has failed, or when a signal has been caught (EndingSignals): the text
+  // is then written in part or not at all.
   bool write(std::string_view text);
   bool failed() const { return failed_; }
 
  private:
   int fd_;
+  int wakeFd_;
   bool failed_ = false;
 };
 

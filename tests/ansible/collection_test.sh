@@ -91,6 +91,12 @@ galaxy_version=$(sed -n 's/^version: *//p' "$collection/galaxy.yml")
 [[ $galaxy_version == "$project_version" || $galaxy_version == "$project_version.0" ]] ||
   fail "galaxy.yml says version $galaxy_version, the program $project_version"
 
+# The collection ships the project's licence as a file of its own (a tarball or a checkout at
+# ansible_collections/netaccess/setup holds nothing outside it).
+if [[ -f $collection/../LICENSE ]]; then
+  cmp -s "$collection/../LICENSE" "$collection/LICENSE" || fail "ansible/LICENSE is not the project's LICENSE"
+fi
+
 echo "== built with ansible-galaxy, installed from the tarball"
 "${clean_env[@]}" ansible-galaxy collection build "$collection" --output-path "$scratch/dist" \
   >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log" >&2; fail "ansible-galaxy collection build"; }
@@ -154,10 +160,12 @@ names = ("primary-number secondary-number tertiary-number modem-port modem-speed
 print(json.dumps(dict(zip(names, sys.argv[1:]))))' "$@"
 }
 
+# shellcheck disable=SC2016 # $HOME is the text of a value, never expanded
 stored=('9,5551234' '9,5550199' '' '2' '2400' 'N' 'N' 'VT-0042-NORTH' 'N' 'C:\VORN\INQUIRY.DAT'
   '~\$HOME\RESPONSE.DAT' '' '')
 # As a playbook would give them: a number as a number, the ID in lower case as typed, and a
 # path that a shell (or Ansible's own running of commands) would expand.
+# shellcheck disable=SC2016
 given='{"primary-number": "9,5551234", "secondary-number": "9,5550199", "tertiary-number": "",
   "modem-port": 2, "modem-speed": 2400, "audio-monitor": "N", "call-progress-monitor": "N",
   "terminal-id": "vt-0042-north", "display-transactions": "N",

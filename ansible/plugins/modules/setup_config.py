@@ -51,7 +51,7 @@ options:
         every other field empty).
       - If C(false), a missing file fails the task, as M(ansible.builtin.lineinfile) does.
       - The directory must exist (in check mode it may be missing, as a task before this one
-        would make it).
+        would make it; the dry run then answers for a missing file).
     type: bool
     default: true
   backup:
@@ -193,13 +193,13 @@ def main():
         supports_check_mode=True,
     )
     path = module.params['path']
-    scratch = None
 
     assignments, refusals = value_texts(module.params['values'])
     if refusals:
         module.fail_json(msg='\n'.join(refusals))
 
     exists = os.path.exists(path)
+    stand_in = None
     if not exists:
         if not module.params['create']:
             module.fail_json(rc=257, msg='Destination {0} does not exist !'.format(path))
@@ -208,10 +208,8 @@ def main():
             if not module.check_mode:
                 module.fail_json(msg='Destination directory {0} does not exist'.format(directory))
             # In check mode a task before this one may be the one that makes the directory: the
-            # dry run is then asked of a missing file in a scratch directory, which is what the
-            # real run will meet.
-            scratch = tempfile.TemporaryDirectory()  # removed when the module ends
-            path = os.path.join(scratch.name, os.path.basename(path) or 'config')
+            # dry run answers for a missing file in a directory that exists.
+            stand_in = tempfile.mkdtemp(dir=module.tmpdir)
 
     program = program_path(module)
     result = dict(changed=False)
@@ -226,8 +224,11 @@ def main():
         if module.params['backup'] and exists and not module.check_mode:
             if set_values(module, program, path, assignments, dry_run=True)[2]:
                 backup_file = module.backup_local(path)
-        status, stderr, changed, after = set_values(module, program, path, assignments,
+        target = os.path.join(stand_in, os.path.basename(path) or 'config') if stand_in else path
+        status, stderr, changed, after = set_values(module, program, target, assignments,
                                                     dry_run=module.check_mode)
+        if stand_in:
+            stderr = stderr.replace(target, path)
         # A copy of a file that was not changed after all (refused, or already set by another
         # run in between) is no backup.
         if backup_file and not changed:
@@ -241,8 +242,8 @@ def main():
 
     if module._diff:
         result['diff'] = dict(before=value_lines(before), after=value_lines(after),
-                              before_header='{0} (values)'.format(module.params['path']),
-                              after_header='{0} (values)'.format(module.params['path']))
+                              before_header='{0} (values)'.format(path),
+                              after_header='{0} (values)'.format(path))
     module.exit_json(**result)
 
 

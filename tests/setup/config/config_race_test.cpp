@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,12 +45,14 @@ std::mt19937& random() {
   return r;
 }
 
-// An operator who takes a moment over each key.
+// An operator who takes a moment over each key; `beforeLast` runs before the last key is given.
 class SlowKeys final : public console::ConsoleBackend {
  public:
-  explicit SlowKeys(const std::vector<KeyString>& keys) : keys_(keys) {}
+  SlowKeys(const std::vector<KeyString>& keys, std::function<void()> beforeLast)
+      : keys_(keys), left_(keys.size()), beforeLast_(std::move(beforeLast)) {}
   KeyString nextKey(const console::Screen& screen) override {
     ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random()));
+    if (--left_ == 0) beforeLast_();
     return keys_.nextKey(screen);
   }
   void present(const console::Screen& screen) override { keys_.present(screen); }
@@ -57,6 +60,8 @@ class SlowKeys final : public console::ConsoleBackend {
 
  private:
   RecordingBackend keys_;
+  std::size_t left_;
+  std::function<void()> beforeLast_;
 };
 
 // A child process that runs --set terminal-id=TERMINAL000n for n = 1, 2, ... until told to stop,
@@ -108,8 +113,9 @@ struct SetLoop {
   }
 };
 
-// The form saving at Esc while --set runs in a loop on another field: the operator's value and
-// the script's last one are both in the file, and nothing else changed.
+// The form open while --set runs in a loop on another field, the loop's last run ended just before
+// Esc: the operator's value and the script's last one are both in the file, nothing else
+// changed.
 class ConfigRaceTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ConfigRaceTest, TheFormAndASetLoopLoseNoValue) {
@@ -126,11 +132,12 @@ TEST_P(ConfigRaceTest, TheFormAndASetLoopLoseNoValue) {
     const std::string typed = "55500" + std::to_string(10 + i);
     SetLoop loop(config);
     ASSERT_GT(loop.pid, 0);
+    std::string last;
     SlowKeys keys(testkit::keys::cat(
-        {testkit::keys::typed(typed), {testkit::keys::enter}, {testkit::keys::esc}}));
+                      {testkit::keys::typed(typed), {testkit::keys::enter}, {testkit::keys::esc}}),
+                  [&] { last = loop.stop(); });
     console::TextConsole console(keys);
     const RunEnd end = runSetup(console, config);
-    const std::string last = loop.stop();
     ASSERT_EQ(end, RunEnd::Saved);
     ASSERT_NE(last, "") << "a --set failed";
     std::vector<std::string> wanted = sampleValues();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "setup/config/config_record.h"
@@ -181,26 +182,20 @@ TEST_F(Dialogue, ListShowsEachValueAndWhatItWasChangedFrom) {
   EXPECT_EQ(say(".LIST"), list);
 }
 
-TEST_F(Dialogue, HelpInNineLines) {
-  const std::string help =
-      "Answer with the field's new value, typed as in the form, or with:\n"
-      "  (Enter)     keep the value shown and go on\n"
-      "  =TEXT       TEXT as the value even where it reads as a command; = alone empties the "
-      "field\n"
-      "  <           back to the previous field; nothing is stored\n"
-      "  .go FIELD   to that field: its number, or a word of its name such as .go speed\n"
-      "  .list       all eleven values\n"
-      "  .save       write config and end\n"
-      "  .quit       end without writing config\n"
-      "  ?           this help\n";
-  EXPECT_EQ(say("?"), help);
+// The nine lines word for word are the end-to-end test's; here what may vary: the spellings
+// and the file's name.
+TEST_F(Dialogue, HelpInNineLinesNamingTheFile) {
+  const std::string help = say("?");
+  EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 9) << help;
   EXPECT_EQ(say(".help"), help);
   EXPECT_EQ(say(".Help "), help);
   EXPECT_EQ(d.field(), 1);
+  EXPECT_NE(help.find("  .save       write config and end\n"), std::string::npos);
   LineDialogue other("/etc/setup/site.cfg", valid(), false);
-  EXPECT_NE(
-      other.answer(AnswerLine("?")).text.find("  .save       write /etc/setup/site.cfg and end\n"),
-      std::string::npos);
+  const std::string named = other.answer(AnswerLine("?")).text;
+  EXPECT_NE(named.find("  .save       write /etc/setup/site.cfg and end\n"), std::string::npos);
+  EXPECT_NE(named.find("  .quit       end without writing /etc/setup/site.cfg\n"),
+            std::string::npos);
 }
 
 TEST_F(Dialogue, AnUnknownCommandSaysHowToStoreItAsTheValue) {

@@ -37,7 +37,8 @@ class Ended(Exception):
 
 class FakeProgram(object):
     """Answers each run of the program from `answers`: a list of (predicate on the arguments
-    after --file=PATH, (status, stdout, stderr)), the first that matches. Records every run."""
+    after --file=PATH, (status, stdout, stderr)), the first that matches; stdout or stderr may be
+    a function of all the arguments. Records every run."""
 
     def __init__(self):
         self.answers = []
@@ -55,7 +56,8 @@ class FakeProgram(object):
         assert kwargs.get('expand_user_and_vars') is False
         for predicate, reply in self.answers:
             if predicate(args[2:]):
-                return reply
+                # An answer may depend on the arguments (the file it names).
+                return tuple(part(args) if callable(part) else part for part in reply)
         raise AssertionError('no answer for {0}'.format(args))
 
     def modes(self):

@@ -159,11 +159,27 @@ def test_a_missing_directory_fails_before_the_program_runs(values_json, program,
     assert 'directory' in ended.result['msg'] and str(tmp_path / 'no') in ended.result['msg']
     assert program.runs == []
 
-    # In check mode a task before may make it: the dry run answers.
-    program.answer(dry_run, stdout='changed\n' + values_json(modem_port='2'))
+    # In check mode a task before may make it: the dry run answers for a missing file in a
+    # directory that exists, and its lines name the file.
+    program.answer(lambda args: dry_run(args) and 'modem-port=2' in args,
+                   stdout='changed\n' + values_json(modem_port='2'))
     ended = run_module(setup_config.main, dict(path=path, values={'modem-port': '2'}),
                        check_mode=True)
     assert not ended.failed and ended.result['changed'] is True
+    stand_in = program.runs[-1][1][len('--file='):]
+    assert os.path.basename(stand_in) == 'config' and not os.path.exists(stand_in)
+    assert os.path.isdir(os.path.dirname(stand_in))
+
+
+    # The program's refusal names the file, not the stand-in.
+    program.answers[:] = []
+    program.answer(dry_run, status=1, stderr=lambda args: 'setup: {0}: field 4, Modem Port (1 or '
+                   '2): "3" is not 1 or 2\n'.format(args[1][len('--file='):]))
+    ended = run_module(setup_config.main, dict(path=path, values={'modem-port': '3'}),
+                       check_mode=True)
+    assert ended.failed
+    assert ended.result['msg'] == (
+        'setup: {0}: field 4, Modem Port (1 or 2): "3" is not 1 or 2'.format(path))
 
 
 @pytest.mark.parametrize('check_mode', [False, True])
