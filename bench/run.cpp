@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "bench/byte_floor.h"
+#include "testkit/answering_terminal.h"
 #include "testkit/fixtures.h"
 #include "testkit/probe_answers.h"
 #include "testkit/pty_session.h"
@@ -111,12 +112,7 @@ struct Terminal {
     testkit::writeFile(scratch / "config", configWith(kFields[0].value));
     testkit::PtyOptions o{argv, baseEnv(scratch.path()), scratch.path(), kRows, kCols};
     o.env.insert(o.env.end(), env.begin(), env.end());
-    screen.onReply([this](std::string_view b) { session.send(b); });
-    auto sink = [this](std::string_view b) {
-      if (std::string answer = answers.answer(b); !answer.empty()) session.send(answer);
-      screen.feed(b);
-    };
-    return session.start(o, sink, error);
+    return session.start(o, testkit::answeringSink(session, screen, answers), error);
   }
   Snapshot snapshot() const { return snapshotOf(screen); }
   // Esc as the terminal sends it now.

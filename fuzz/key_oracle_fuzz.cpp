@@ -1,14 +1,16 @@
 // The key decoder against an answer it cannot share: keys encoded from the real terminfo entries
 // of the terminal types the tests know, and in the forms a PC-style terminal sends with or
 // without terminfo (cursor and editing keys in both cursor modes, with every modifier; function
-// keys; the application keypad; Alt with a letter or digit), mixed with typed text, lone Esc
-// keys and pastes, split into reads at arbitrary points, must come back as the keys they are.
+// keys; the application keypad; Alt with a letter or digit; the keyboard protocol's CSI u forms),
+// mixed with typed text, lone Esc keys and pastes, split into reads at arbitrary points, must
+// come back as the keys they are.
 // What each key is comes from this file's own tables of PC keyboard codes, by terminfo name or
 // by sequence, not from the decoder's.
 //
 // Input: the first byte picks the terminal (low three bits) and UTF-8 (bit 3). Then items, each
 // an item byte and its argument byte: the item byte's low two bits pick the kind (a terminfo key,
-// a PC form, a typed character, an Esc or a paste), bits 2 to 5 where its bytes are split
+// a PC form, picked by two argument bytes, a typed character, an Esc or a paste), bits 2 to 5
+// where its bytes are split
 // between two reads (0: not split), bit 6 ends the read after it, bit 7 whether the reads come
 // at once or some milliseconds apart (always less than the Esc timeout).
 
@@ -201,6 +203,54 @@ std::vector<Encoded> pcForms() {
   return out;
 }
 
+// The keyboard protocol's forms (CSI code ; modifiers u), as a terminal that speaks it sends
+// them once the program has pushed its flag 1: the keys that would otherwise be ambiguous, and
+// the numeric keypad's keys by the protocol's own codes. Its modifier parameter is xterm's, with
+// the lock keys (Caps Lock 64, Num Lock 128) that change nothing on a PC.
+std::vector<Encoded> protocolForms() {
+  std::vector<Encoded> out;
+  auto csiU = [](int code, int m) {
+    return "\x1b[" + std::to_string(code) + (m == 1 ? "" : ";" + std::to_string(m)) + "u";
+  };
+  struct Form {
+    int code, m;
+    KeyString key;
+  };
+  // The PC's codes for Esc, Enter, Tab and Backspace with Shift (m 2), Alt (3) and Ctrl (5).
+  const Form kForms[] = {
+      {27, 1, typed(27)},   {27, 2, typed(27)},  {27, 5, typed(27)},  {13, 1, typed(13)},
+      {13, 2, typed(13)},   {13, 5, typed(10)},  {13, 3, pc(28)},     {9, 1, typed(9)},
+      {9, 2, pc(15)},       {9, 5, pc(148)},     {9, 3, pc(165)},     {127, 1, typed(8)},
+      {127, 5, typed(127)}, {127, 3, pc(14)},    {97, 5, typed(1)},   {122, 5, typed(26)},
+      {99, 5, typed(3)},    {97, 2, typed('A')}, {97, 3, pc(30)},     {109, 3, pc(50)},
+      {49, 3, pc(120)},     {48, 3, pc(129)},    {32, 1, typed(' ')}, {97, 1, typed('a')},
+  };
+  for (const Form& f : kForms) {
+    out.push_back({csiU(f.code, f.m), f.key});
+    out.push_back({csiU(f.code, f.m + 128), f.key});  // with Num Lock on
+  }
+  // The keypad: 57399 to 57408 are its digits, then . / * - + Enter = and the separator.
+  constexpr std::string_view kPrinted = "0123456789./*-+\r=,";
+  for (std::size_t i = 0; i < kPrinted.size(); ++i) {
+    const int code = 57399 + static_cast<int>(i);
+    out.push_back({csiU(code, 1), typed(kPrinted[i])});
+    out.push_back({csiU(code, 129), typed(kPrinted[i])});
+  }
+  out.push_back({csiU(57414, 5), typed(10)});  // Ctrl with the keypad's Enter: a line feed
+  out.push_back({csiU(57414, 3), pc(166)});
+  // Its editing keys with Num Lock off, as those of the PC keypad, with every modifier.
+  const PcKey* kMoves[] = {&kLeft, &kRight, &kUp,  &kDown, &kPgUp,  &kPgDn,
+                           &kHome, &kEnd,   &kIns, &kDel,  &kCentre};
+  for (std::size_t i = 0; i < std::size(kMoves); ++i) {
+    const int code = 57417 + static_cast<int>(i);
+    for (int m = 1; m <= 8; ++m) {
+      const int pcCode = codeWith(*kMoves[i], m);
+      if (pcCode != 0) out.push_back({csiU(code, m), pc(pcCode)});
+    }
+  }
+  return out;
+}
+
 std::string utf8(char32_t c) {
   std::string s;
   if (c < 0x80) {
@@ -263,7 +313,9 @@ const Terminal& terminalFor(const char* term) {
     }
     t.entry = entryKeys(term);
     // vt100's entry names its keypad's keys as function keys, for one.
-    for (const Encoded& form : pcForms()) {
+    std::vector<Encoded> forms = pcForms();
+    for (Encoded& e : protocolForms()) forms.push_back(std::move(e));
+    for (const Encoded& form : forms) {
       bool own = false;
       for (const Encoded& e : t.entry) own = own || e.bytes == form.bytes;
       if (!own) t.pcForms.push_back(form);
@@ -316,9 +368,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (terminal.entry.empty()) continue;
         e = terminal.entry[arg % terminal.entry.size()];
         break;
-      case 1:
-        e = terminal.pcForms[arg % terminal.pcForms.size()];
+      case 1: {
+        // More forms than a byte can pick: the next byte picks too.
+        const std::size_t pick = i + 2 < size ? std::size_t{arg} << 8 | data[++i + 1] : arg;
+        e = terminal.pcForms[pick % terminal.pcForms.size()];
         break;
+      }
       case 2:
         e = typedCharacter(arg, utf8Locale);
         break;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "console/screen.h"
+#include "console/terminal/backend.h"
 #include "console/terminal/caps.h"
 #include "console/terminal/render.h"
 #include "console/terminal/window.h"

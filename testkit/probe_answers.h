@@ -16,6 +16,8 @@ struct TerminalTraits {
   // False: not even the emulator's own answers (its device attributes) go back, as on a
   // terminal that answers nothing at all.
   bool answers = true;
+  // Every answer comes back this long after its query was read, as over a slow link.
+  int delayMs = 0;
 };
 
 class ProbeAnswers {
@@ -29,6 +31,7 @@ class ProbeAnswers {
   // The protocol's flags in force: 1 once pushed, 0 when popped (or never pushed).
   int flags() const { return depth_ > 0 ? 1 : 0; }
   int pushes() const { return pushes_; }
+  const TerminalTraits& traits() const { return traits_; }
   int pops() const { return pops_; }
 
  private:

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "testkit/child_exec.h"
+
 namespace testkit {
 
 double nowMs() {
@@ -34,44 +36,17 @@ std::string ExitStatus::describe() const {
 
 namespace {
 
-ExitStatus fromWaitStatus(int ws) {
-  ExitStatus s;
-  if (WIFEXITED(ws)) s.code = WEXITSTATUS(ws);
-  if (WIFSIGNALED(ws)) s.signal = WTERMSIG(ws);
-  return s;
-}
-
-// argv and envp for execve, built before fork so the child only calls async-signal-safe code.
-struct ExecArgs {
-  std::vector<std::string> argv, env;
-  std::vector<char*> argvp, envp;
-  explicit ExecArgs(const PtyOptions& o) : argv(o.argv), env(o.env) {
-    for (auto& a : argv) argvp.push_back(a.data());
-    argvp.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-  }
-};
-
-// In the child: signals as a shell leaves them for a new program, then the program itself.
-[[noreturn]] void execChild(const PtyOptions& o, ExecArgs& args) {
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-  if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) _exit(126);
-  int null = open("/dev/null", O_RDWR);
-  if (o.stdinNull) dup2(null, 0);
-  if (o.stdoutNull) dup2(null, 1);
-  if (null > 2) close(null);
-  execve(args.argvp[0], args.argvp.data(), args.envp.data());
-  _exit(127);
-}
-
 // In the child that owns the new terminal: what a job-control shell does for a foreground job.
 // The program gets its own process group in the foreground, with its parent in the same session,
-// so stop signals work as under a shell. The shell passes on how the program ended.
-[[noreturn]] void actAsShell(const PtyOptions& o, ExecArgs& args, int pidPipe, int usePipe) {
+// so stop signals work as under a shell. The shell passes on how the program ended; a lingering
+// one then stays, holding the terminal as a shell does after a command, until it is killed.
+struct Ended {
+  int ws = 0;
+  rusage use{};
+};
+
+[[noreturn]] void actAsShell(const PtyOptions& o, ExecArgs& args, int pidPipe, int usePipe,
+                             bool linger) {
   signal(SIGTTOU, SIG_IGN);
   pid_t program = fork();
   if (program == 0) {
@@ -86,12 +61,15 @@ struct ExecArgs {
   close(pidPipe);
   // Stray signals meant for the program must not end the shell first.
   for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGWINCH}) signal(sig, SIG_IGN);
-  int ws = 0;
-  rusage use{};
-  while (wait4(program, &ws, 0, &use) < 0 && errno == EINTR) {
+  Ended ended;
+  while (wait4(program, &ended.ws, 0, &ended.use) < 0 && errno == EINTR) {
   }
-  if (write(usePipe, &use, sizeof use) != static_cast<ssize_t>(sizeof use)) _exit(121);
+  if (write(usePipe, &ended, sizeof ended) != static_cast<ssize_t>(sizeof ended)) _exit(121);
   close(usePipe);
+  if (linger) {
+    for (;;) pause();
+  }
+  const int ws = ended.ws;
   if (WIFSIGNALED(ws)) {
     rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
@@ -136,8 +114,8 @@ long threadSwitches(const std::string& taskDir) {
 }  // namespace
 
 PtySession::~PtySession() {
-  if (pid_ > 0 && !status_) {
-    if (programPid_ > 0) kill(programPid_, SIGKILL);
+  if (pid_ > 0 && (!status_ || linger_)) {
+    if (programPid_ > 0 && !status_) kill(programPid_, SIGKILL);
     kill(pid_, SIGKILL);
     int ws = 0;
     waitpid(pid_, &ws, 0);
@@ -159,6 +137,10 @@ bool PtySession::start(const PtyOptions& options, Sink sink, std::string* error)
   setCloexec(master_);
   setCloexec(slave_);
   tcgetattr(slave_, &modesAtStart_);
+  if (!typedAhead_.empty() && !send(typedAhead_)) {
+    *error = std::string("cannot type ahead: ") + strerror(errno);
+    return false;
+  }
   ExecArgs args(options);
   int pidPipe[2], usePipe[2];
   if (pipe2(pidPipe, O_CLOEXEC) != 0 || pipe2(usePipe, O_CLOEXEC) != 0) {
@@ -176,7 +158,7 @@ bool PtySession::start(const PtyOptions& options, Sink sink, std::string* error)
     close(pidPipe[0]);
     close(usePipe[0]);
     if (login_tty(dup(slave_)) != 0) _exit(125);
-    actAsShell(options, args, pidPipe[1], usePipe[1]);
+    actAsShell(options, args, pidPipe[1], usePipe[1], linger_);
   }
   close(pidPipe[1]);
   close(usePipe[1]);
@@ -204,7 +186,7 @@ bool PtySession::start(const PtyOptions& options, Sink sink, std::string* error)
 
 bool PtySession::running() const {
   if (pid_ <= 0 || status_) return false;
-  pollfd p{pidfd_, POLLIN, 0};
+  pollfd p{endFd(), POLLIN, 0};
   return poll(&p, 1, 0) == 0;
 }
 
@@ -231,10 +213,60 @@ size_t PtySession::sendSome(std::string_view bytes) {
   }
 }
 
+void PtySession::sendLater(std::string bytes, double atMs) {
+  auto at = std::upper_bound(later_.begin(), later_.end(), atMs,
+                             [](double t, const auto& send) { return t < send.first; });
+  later_.insert(at, {atMs, std::move(bytes)});
+  sendDue(0);
+}
+
+int PtySession::sendDue(int timeoutMs) {
+  const double now = nowMs();
+  std::size_t due = 0;
+  while (due < later_.size() && later_[due].first <= now) send(later_[due++].second);
+  later_.erase(later_.begin(), later_.begin() + static_cast<std::ptrdiff_t>(due));
+  if (later_.empty()) return timeoutMs;
+  const int next = static_cast<int>(later_.front().first - now) + 1;
+  return timeoutMs < 0 ? next : std::min(timeoutMs, next);
+}
+
+bool PtySession::finishSends(int timeoutMs) {
+  const double deadline = nowMs() + timeoutMs;
+  while (!later_.empty() && nowMs() < deadline) {
+    const int wait = sendDue(static_cast<int>(deadline - nowMs()) + 1);
+    if (later_.empty()) break;
+    if (closed_ || !readWaiting(wait, nullptr)) usleep(static_cast<useconds_t>(wait) * 1000);
+  }
+  sendDue(0);
+  // The last answers have reached the terminal's input; let its echo come, if any.
+  readWaiting(20, nullptr);
+  return later_.empty();
+}
+
+std::string PtySession::unreadInput() {
+  termios t{};
+  if (slave_ < 0 || tcgetattr(slave_, &t) != 0) return "(the terminal's modes cannot be read)";
+  // Out of canonical mode a part line is readable too; the modes are put back after.
+  termios raw = t;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(slave_, TCSANOW, &raw);
+  std::string unread;
+  char buf[4096];
+  for (ssize_t n; (n = read(slave_, buf, sizeof buf)) > 0;)
+    unread.append(buf, static_cast<size_t>(n));
+  tcsetattr(slave_, TCSANOW, &t);
+  return unread;
+}
+
 bool PtySession::readWaiting(int timeoutMs, Burst* into) {
+  timeoutMs = sendDue(timeoutMs);
   if (closed_) return false;
   pollfd p{master_, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0 || !(p.revents & (POLLIN | POLLHUP))) return true;
+  const int ready = poll(&p, 1, timeoutMs);
+  sendDue(0);
+  if (ready <= 0 || !(p.revents & (POLLIN | POLLHUP))) return true;
   char buf[65536];
   for (;;) {
     ssize_t n = read(master_, buf, sizeof buf);
@@ -336,17 +368,22 @@ ProcessUse PtySession::use() const {
   return use;
 }
 
-// Once the shell has ended: its status (the program's, passed on) and the program's resources.
+// Once the shell has ended (or, lingering, told how the program ended): the program's status,
+// passed on, and its resources.
 bool PtySession::reap() {
   if (status_) return true;
   int ws = 0;
-  if (waitpid(pid_, &ws, WNOHANG) != pid_ || !(WIFEXITED(ws) || WIFSIGNALED(ws))) return false;
-  status_ = fromWaitStatus(ws);
-  status_->atMs = nowMs();
-  if (read(usePipe_, &status_->usage, sizeof status_->usage) !=
-      static_cast<ssize_t>(sizeof status_->usage)) {
-    status_->usage = rusage{};
+  if (linger_) {
+    pollfd p{usePipe_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+  } else if (waitpid(pid_, &ws, WNOHANG) != pid_ || !(WIFEXITED(ws) || WIFSIGNALED(ws))) {
+    return false;
   }
+  Ended ended;
+  const bool told = read(usePipe_, &ended, sizeof ended) == static_cast<ssize_t>(sizeof ended);
+  status_ = fromWaitStatus(linger_ ? ended.ws : ws);
+  status_->atMs = nowMs();
+  status_->usage = told ? ended.use : rusage{};
   return true;
 }
 
@@ -356,9 +393,11 @@ std::optional<ExitStatus> PtySession::waitExit(int timeoutMs) {
   while (!reap()) {
     const double left = deadline - nowMs();
     if (left <= 0) return std::nullopt;
-    pollfd fds[2] = {{pidfd_, POLLIN, 0}, {master_, POLLIN, 0}};
+    pollfd fds[2] = {{endFd(), POLLIN, 0}, {master_, POLLIN, 0}};
     const nfds_t count = closed_ ? 1 : 2;
-    if (poll(fds, count, static_cast<int>(left) + 1) < 0 && errno != EINTR) return std::nullopt;
+    const int wait = sendDue(static_cast<int>(left) + 1);
+    if (poll(fds, count, wait) < 0 && errno != EINTR) return std::nullopt;
+    sendDue(0);
     if (count == 2 && fds[1].revents != 0) readWaiting(0, nullptr);
     if (fds[0].revents != 0) {
       // Seen to end now; the last output still reaches the sink.
@@ -398,72 +437,6 @@ std::string diffModes(const termios& before, const termios& after) {
     }
   }
   return {};
-}
-
-PlainRun runWithoutTerminal(const PtyOptions& options, bool pipeInput, int timeoutMs) {
-  PlainRun run;
-  int out[2], err[2], in[2] = {-1, -1};
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return run;
-  if (pipeInput && pipe2(in, O_CLOEXEC) != 0) return run;
-  ExecArgs args(options);
-  PtyOptions childOptions = options;
-  childOptions.stdinNull = !pipeInput;
-  childOptions.stdoutNull = false;
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();  // no controlling terminal at all
-    if (pipeInput) dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    execChild(childOptions, args);
-  }
-  close(out[1]);
-  close(err[1]);
-  if (pipeInput) {
-    close(in[0]);
-    // An Esc waiting on the pipe: it must not be taken as a key. The program may have refused to
-    // start already: its closed pipe must not end this process with SIGPIPE.
-    struct sigaction ignore {
-    }, before{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &before);
-    if (write(in[1], "\x1b", 1) < 0) {
-    }
-    sigaction(SIGPIPE, &before, nullptr);
-    close(in[1]);
-  }
-  const double deadline = nowMs() + timeoutMs;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* into[2] = {&run.out, &run.err};
-  int open = 2;
-  while (open > 0 && nowMs() < deadline) {
-    if (poll(fds, 2, 50) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-      char buf[4096];
-      ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        into[i]->append(buf, static_cast<size_t>(n));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  int ws = 0;
-  pid_t reaped = 0;
-  while ((reaped = waitpid(pid, &ws, WNOHANG)) == 0 && nowMs() < deadline) usleep(5000);
-  if (reaped == pid) {
-    run.status = fromWaitStatus(ws);
-  } else {
-    kill(pid, SIGKILL);
-    waitpid(pid, &ws, 0);
-  }
-  for (auto& f : fds) {
-    if (f.fd >= 0) close(f.fd);
-  }
-  return run;
 }
 
 }  // namespace testkit

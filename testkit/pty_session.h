@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace testkit {
@@ -65,6 +66,12 @@ class PtySession {
   // Starts the child on a fresh terminal whose modes are the kernel's defaults. Every byte read
   // later goes to `sink`. False with `error` set when the terminal or the child cannot be made.
   bool start(const PtyOptions& options, Sink sink, std::string* error);
+  // Before start: bytes that wait on the terminal's input when the program starts, as keys typed
+  // at the prompt while an earlier command ran.
+  void typeAhead(std::string bytes) { typedAhead_ = std::move(bytes); }
+  // Before start: the shell stays once the program has ended, keeping the terminal as a shell
+  // does between commands, until the session ends.
+  void lingerAfterExit() { linger_ = true; }
 
   // The program's process id. It runs as a foreground job under a minimal shell, so that
   // stopping and continuing it behaves as at an operator's prompt.
@@ -77,6 +84,15 @@ class PtySession {
   bool send(std::string_view bytes);
   // Writes what the terminal's input takes now, without waiting; the number of bytes written.
   size_t sendSome(std::string_view bytes);
+  // Writes `bytes` at nowMs() `atMs` (or at once when that has passed), as a terminal's answer
+  // comes back over a slow link: sent by whichever read or wait of this session is under way
+  // then, in the order asked.
+  void sendLater(std::string bytes, double atMs);
+  // Reads output until everything sendLater holds has been written, or `timeoutMs` has passed;
+  // also after the program has ended, the terminal kept open as a shell keeps it.
+  bool finishSends(int timeoutMs);
+  // What waits on the terminal's input, read by nobody: what the shell would read next.
+  std::string unreadInput();
 
   // Reads what is waiting, waiting at most `timeoutMs` for the first byte. Returns the number
   // of bytes read (0 on timeout or once the child is gone and nothing is left).
@@ -110,6 +126,11 @@ class PtySession {
   // One read of what is waiting, into `into` when given; false once the terminal has closed.
   bool readWaiting(int timeoutMs, Burst* into);
   bool reap();
+  // Writes what sendLater holds and is due; the wait until the next one is due, capped at
+  // `timeoutMs` (-1: none).
+  int sendDue(int timeoutMs);
+  // Readable once the program has ended.
+  int endFd() const { return linger_ ? usePipe_ : pidfd_; }
 
   int master_ = -1;
   int slave_ = -1;    // kept open so the modes stay readable and no output is lost at exit
@@ -121,6 +142,9 @@ class PtySession {
   std::optional<ExitStatus> status_;
   termios modesAtStart_{};
   std::string output_;
+  std::string typedAhead_;
+  bool linger_ = false;
+  std::vector<std::pair<double, std::string>> later_;  // by time due
   double startedMs_ = 0;
   double lastByte_ = 0;
   Sink sink_;
@@ -129,14 +153,5 @@ class PtySession {
 // The modes that matter to an operator's shell: input, output, local flags and the control
 // characters. Empty when they agree; otherwise a description of the first difference.
 std::string diffModes(const termios& before, const termios& after);
-
-// Runs a program without a terminal: stdin from /dev/null (or a pipe when `pipeInput`), stdout
-// and stderr captured; waits at most `timeoutMs`.
-struct PlainRun {
-  std::optional<ExitStatus> status;
-  std::string out;
-  std::string err;
-};
-PlainRun runWithoutTerminal(const PtyOptions& options, bool pipeInput, int timeoutMs);
 
 }  // namespace testkit

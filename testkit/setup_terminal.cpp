@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "testkit/answering_terminal.h"
+
 namespace testkit {
 
 std::vector<std::string> setupEnvironment(const SetupRunOptions& options) {
@@ -70,15 +72,10 @@ bool SetupTerminal::start() {
   o.cols = options_.sizeUnknown ? 0 : options_.cols;
   o.stdinNull = options_.stdinNull;
   o.stdoutNull = options_.stdoutNull;
-  screen_.onReply([this](std::string_view b) {
-    if (options_.traits.answers) pty_.send(b);
-  });
+  pty_.typeAhead(options_.typedAhead);
+  if (options_.shellStays) pty_.lingerAfterExit();
   std::string error;
-  auto sink = [this](std::string_view b) {
-    if (std::string answer = answers_.answer(b); !answer.empty()) pty_.send(answer);
-    screen_.feed(b);
-  };
-  if (!pty_.start(o, sink, &error)) {
+  if (!pty_.start(o, answeringSink(pty_, screen_, answers_), &error)) {
     ADD_FAILURE() << "cannot start " << SETUP_BINARY << ": " << error;
     return false;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testkit/fixtures.h"
+#include "testkit/plain_run.h"
 #include "testkit/probe_answers.h"
 #include "testkit/pty_session.h"
 #include "testkit/scratch_dir.h"
@@ -35,6 +36,10 @@ struct SetupRunOptions {
   std::vector<std::string> env;  // more environment entries, "NAME=value"
   // What the terminal answers to the program's probe beyond the emulator's device attributes.
   TerminalTraits traits;
+  // Keys typed before the program starts (PtySession::typeAhead).
+  std::string typedAhead;
+  // The shell stays once the program has ended, holding the terminal (PtySession::lingerAfterExit).
+  bool shellStays = false;
 };
 
 // Generous waits: CI machines are loaded.

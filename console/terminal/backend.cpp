@@ -21,9 +21,12 @@ namespace console {
 
 namespace {
 
-// At the end, answers to the probe still on their way are waited for this long, so that they
-// reach the program and not the shell's prompt.
-constexpr int kLastAnswersMs = 100;
+// At the end, answers to the probe still on their way are waited for until this long after it
+// was sent, so that they reach the program and not the shell's prompt: enough for a link of a
+// second's round trip. A terminal that answers nothing costs this only when the run is shorter.
+constexpr long long kLastAnswerMs = 1000;
+// What the wait at the end reads at a time, and drops.
+constexpr std::size_t kDropBytes = 4096;
 
 long long nowMs() {
   timespec ts{};
@@ -67,6 +70,15 @@ int sizeFromEnvironment(const char* name) {
 }
 
 }  // namespace
+
+void renderIn(const TerminalWindow& window, TerminalRenderer& renderer, const Screen& screen,
+              std::string& out) {
+  if (window.showsForm()) {
+    renderer.render(screen, window.layout(), out);
+  } else {
+    renderer.renderNotice(window.notice(), window.layout(), out);
+  }
+}
 
 TerminalBackend::~TerminalBackend() {
   std::string ignored;
@@ -115,6 +127,8 @@ bool TerminalBackend::start(std::string& whyNot) {
 
 bool TerminalBackend::stop(std::string& whyNot) {
   if (!started_) return true;
+  // A probe still in the frame goes out first, so that its answers can be waited for.
+  if (probe_ == Probe::kAsked && probeSentMs_ < 0) flush();
   awaitLastAnswers();
   started_ = false;
   // A blank end screen becomes the terminal's own blank screen, not one in the PC's black.
@@ -162,7 +176,6 @@ KeyString TerminalBackend::nextKey(const Screen& screen) {
 
 KeyString TerminalBackend::takeKey(const Screen& screen) {
   decoder_->expire(nowMs(), keys_);
-  takeAnswers();
   if (window_.refuseHiddenKeys(keys_)) bell(screen);
   window_.letEscThrough(keys_);
   if (keys_.empty()) return {};
@@ -177,12 +190,14 @@ void TerminalBackend::present(const Screen& screen) {
   endClear_ = renderer_->blankEndSequence(screen);
 }
 
+// While more keys wait decoded, the bell goes out with the next frame: a burst of refused keys
+// makes the same bytes in one write, not one write a key.
 void TerminalBackend::bell(const Screen& screen) {
   if (!started_) return;
   draw(screen);
   const TerminalCaps& caps = renderer_->caps();
   frame_ += caps.bel.empty() ? caps.flash : caps.bel;
-  flush();
+  if (keys_.empty()) flush();
 }
 
 void TerminalBackend::draw(const Screen& screen) {
@@ -196,21 +211,22 @@ void TerminalBackend::draw(const Screen& screen) {
     renderIn(window_, *renderer_, screen, frame_);
     decoder_->awaitAnswers();
     probe_ = Probe::kAsked;
+    probeSentMs_ = -1;  // with the frame's write
   }
 }
 
-bool TerminalBackend::readOnce() {
+void TerminalBackend::readOnce() {
   char buf[kReadBytes];
   ssize_t n = read(kIn, buf, sizeof buf);
   if (n > 0) {
     decoder_->feed(std::string_view(buf, static_cast<std::size_t>(n)), nowMs(), keys_);
+    // Answers come only with bytes: a timeout completes no answer.
     takeAnswers();
-    return true;
+    return;
   }
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   // End of input or an error on the terminal: it is gone, and no key will come again.
   hungUp_ = true;
-  return false;
 }
 
 // Whenever they come. Each mode an answer turns on is an undo step, off on every way out and on
@@ -240,18 +256,33 @@ void TerminalBackend::takeAnswers() {
   }
 }
 
-// The keys read meanwhile are the program's no longer: it is ending.
+// Until the device attributes, the last answer, are in. What is read meanwhile is the program's
+// no longer, keys and other answers alike: it is read into a fixed buffer and dropped, so that a
+// flood at the end costs no memory.
 void TerminalBackend::awaitLastAnswers() {
+  keys_.clear();
   if (probe_ != Probe::kAsked || hungUp_) return;
-  const long long until = nowMs() + kLastAnswersMs;
-  while (probe_ == Probe::kAsked && !hungUp_) {
+  const long long until = probeSentMs_ + kLastAnswerMs;
+  char buf[kDropBytes];
+  while (probe_ == Probe::kAsked) {
     const long long left = until - nowMs();
     if (left <= 0) break;
     pollfd fd{kIn, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(left)) <= 0) break;
-    readOnce();
+    const int ready = poll(&fd, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    const ssize_t n = read(kIn, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {  // the terminal is gone
+      hungUp_ = true;
+      break;
+    }
+    decoder_->feed(std::string_view(buf, static_cast<std::size_t>(n)), nowMs(), keys_);
+    keys_.clear();
+    for (const TerminalAnswer& a : decoder_->takeAnswers()) {
+      if (a.kind == TerminalAnswer::Kind::kDeviceAttributes) probe_ = Probe::kAnswered;
+    }
   }
-  keys_.clear();
 }
 
 // After a resize or a resume the terminal shows what the renderer no longer knows: the next
@@ -285,6 +316,7 @@ void TerminalBackend::flush() {
     TerminalSignalHold hold;  // a signal's restore must not land inside a sequence
     writeAll(kOut, frame_, true);
   }
+  if (probe_ == Probe::kAsked && probeSentMs_ < 0) probeSentMs_ = nowMs();
   frame_.clear();
 }
 

@@ -44,7 +44,8 @@ class TerminalBackend final : public ConsoleBackend {
   // The oldest key decoded so far, or empty; reads nothing from the terminal. `screen` is shown
   // with the bell for a key refused.
   KeyString takeKey(const Screen& screen);
-  bool readOnce();
+  // One bounded read; its keys and answers taken by the decoder, a hang-up noted.
+  void readOnce();
   void takeAnswers();
   void awaitLastAnswers();
   void takeEvents();
@@ -70,10 +71,16 @@ class TerminalBackend final : public ConsoleBackend {
   bool hungUp_ = false;
   std::string failure_;  // why the keys stopped, when the terminal failed
   Probe probe_ = Probe::kNever;
+  long long probeSentMs_ = -1;  // when the probe was written; -1 while it waits in the frame
   bool protocolOn_ = false;
   bool metaOn_ = false;
   std::string frame_;     // drawn and not yet written
   std::string endClear_;  // for a blank last screen presented, the clear in the terminal's colours
 };
+
+// Appends to `out` what `window` shows of `screen`: the form, or the notice. The backend's
+// frames are made by it, and the tests' and the fuzzer's alike.
+void renderIn(const TerminalWindow& window, TerminalRenderer& renderer, const Screen& screen,
+              std::string& out);
 
 }  // namespace console

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/terminal/key_decoder.h"
 #include "console/terminal/param_string.h"
 #include "console/terminal/terminal_probe.h"
+#include "console/terminal/terminfo_entry.h"
 
 // <term.h> defines a macro for every capability's long name; keep it last and in this file.
 #include <curses.h>
@@ -225,22 +225,6 @@ std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* 
   return out;
 }
 
-std::string withoutPadding(const char* s) {
-  std::string out;
-  if (s == nullptr) return out;
-  for (const char* p = s; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end != nullptr) {
-        p = end;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
-}
-
 std::string expandCap(const std::string& cap, int p1, int p2) {
   return ParamString(cap).expand(p1, p2);
 }
@@ -276,6 +260,8 @@ bool loadedEntryPlacesCursor() {
 
 bool entryPlacesCursor(const char* term) {
   if (term == nullptr || *term == '\0') return true;  // the built-in ANSI terminal
+  // An entry that is no regular file is not opened: the form's start refuses it with the reason.
+  if (std::string whyNot; !terminfoEntryIsAFile(term, whyNot)) return true;
   switch (loadEntry(term)) {
     case Entry::kUnknown:
       return true;
@@ -294,6 +280,8 @@ bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot)
     caps = capsFrom(kBuiltinSource, {});
     return true;
   }
+  // The library would open it, and wait for ever on a FIFO: refused before.
+  if (!terminfoEntryIsAFile(term, whyNot)) return false;
   const Entry entry = loadEntry(term);
   if (entry == Entry::kUnknown) {
     caps = capsFrom(kBuiltinSource, {});

@@ -64,7 +64,4 @@ std::vector<KeySequence> terminfoKeySequences(const char* (*lookup)(const char* 
 // A parameterised capability expanded, with padding removed; empty when `cap` is.
 std::string expandCap(const std::string& cap, int p1, int p2 = 0);
 
-// `s` without terminfo padding specifications ("$<5>", "$<100/>").
-std::string withoutPadding(const char* s);
-
 }  // namespace console

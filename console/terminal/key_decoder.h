@@ -11,24 +11,9 @@
 
 #include "console/keys.h"
 #include "console/terminal/key_sequence.h"
+#include "console/terminal/terminal_answer.h"
 
 namespace console {
-
-// What a terminal says in answer to the program's queries (terminal_probe.h). Never a key.
-struct TerminalAnswer {
-  enum class Kind {
-    kKeyboardFlags,     // CSI ? flags u: the terminal speaks the keyboard protocol
-    kDeviceAttributes,  // CSI ? ... c: its primary device attributes, the last answer to a probe
-    kVersion,           // DCS > | text ST: its name and version, in `text`
-  };
-  Kind kind;
-  std::string text;
-  bool operator==(const TerminalAnswer&) const = default;
-};
-
-// Whether `bytes` is a key of the numeric keypad in application mode (ESC O and a final byte),
-// which the decoder reads as the character printed on it.
-bool isKeypadSequence(std::string_view bytes);
 
 class KeyDecoder {
  public:
@@ -57,7 +42,6 @@ class KeyDecoder {
   // start its version answer and waits for the bytes after it, as the start of a sequence does.
   // The other answers are read whenever they come.
   void awaitAnswers() { awaitingAnswers_ = true; }
-  bool awaitingAnswers() const { return awaitingAnswers_; }
   // The answers read so far, oldest first; they are no keys.
   std::vector<TerminalAnswer> takeAnswers() { return std::exchange(answers_, {}); }
 

@@ -2,6 +2,7 @@
 // What a terminal sends for its keys, as its capabilities name it and the key decoder reads it.
 
 #include <string>
+#include <string_view>
 
 #include "console/keys.h"
 
@@ -18,5 +19,13 @@ struct PasteMarkers {
   std::string start = "\033[200~";
   std::string end = "\033[201~";
 };
+
+// The key of the numeric keypad in application mode that sends ESC O `final`, as the character
+// printed on it (ESC O p is 0, ESC O M is Enter); empty when `final` names none.
+KeyString keypadKey(unsigned char final);
+
+// Whether `bytes` is such a keypad key's sequence, which the key decoder reads as its character
+// whatever a terminfo entry names it.
+bool isKeypadSequence(std::string_view bytes);
 
 }  // namespace console

@@ -1,14 +1,29 @@
 #include "console/terminal/param_string.h"
 
 #include <charconv>
-
-#include "console/terminal/caps.h"
+#include <cstring>
 
 // <term.h> defines a macro for every capability's long name; keep it last.
 #include <curses.h>
 #include <term.h>
 
 namespace console {
+
+std::string withoutPadding(const char* s) {
+  std::string out;
+  if (s == nullptr) return out;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
 
 ParamString::ParamString(std::string_view cap) : cap_(cap) {
   simple_ = !cap_.empty() && compile();
@@ -104,10 +119,6 @@ const std::string& ExpandedCap::cached(int p1, int p2) {
   auto [it, added] = cache_.try_emplace(key);
   if (added) it->second = str_.expand(p1, p2);
   return it->second;
-}
-
-std::string ExpandedCap::at(int p1, int p2) {
-  return str_.simple() ? str_.expand(p1, p2) : cached(p1, p2);
 }
 
 std::size_t ExpandedCap::length(int p1, int p2) {

@@ -11,6 +11,9 @@
 
 namespace console {
 
+// `s` without terminfo padding specifications ("$<5>", "$<100/>"); empty for null.
+std::string withoutPadding(const char* s);
+
 class ParamString {
  public:
   ParamString() = default;
@@ -45,7 +48,6 @@ class ExpandedCap {
  public:
   explicit ExpandedCap(std::string_view cap) : str_(cap) {}
   bool empty() const { return str_.empty(); }
-  std::string at(int p1, int p2 = 0);
   std::size_t length(int p1, int p2 = 0);
   void appendTo(std::string& out, int p1, int p2 = 0);
 

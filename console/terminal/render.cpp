@@ -66,8 +66,9 @@ std::string TerminalRenderer::blankEndSequence(const Screen& screen) const {
   }
   if (caps_.clear.empty()) return {};
   std::string out = pen_.restoreSequence() + caps_.op + caps_.clear;
-  const int row = cursorRow(screen.cursorRow());
-  const int column = std::min(screen.cursorShownColumn(), shownCols());
+  const WindowLayout& w = st_.layout;
+  const int row = w.cursorRow(screen.cursorRow());
+  const int column = std::min(screen.cursorShownColumn(), w.shownCols());
   if (row != 1 || column != 1) out += expandCap(caps_.cup, row - 1, column - 1);
   return out;
 }
@@ -78,43 +79,23 @@ bool TerminalRenderer::rowUnchanged(const State& st, const Screen& screen, int r
          std::memcmp(before.data(), screen.row(row).data(), sizeof before) == 0;
 }
 
-// A window of 24 rows drops the bottom rule, the row the form can best spare, and keeps the
-// footer on its bottom row. One of 23 shows rows 1 to 23, the fields and their labels, and
-// neither the rule nor the footer.
-int TerminalRenderer::terminalRow(int row) const {
-  if (rows_ == kRows - 1) {
-    if (row < kRows - 1) return row;
-    return row == kRows ? kRows - 1 : 0;
-  }
-  return row <= rows_ ? row : 0;
-}
-
-int TerminalRenderer::cursorRow(int row) const {
-  return std::min(row, shownRows());
-}
-
-int TerminalRenderer::shownRows() const {
-  return std::min(rows_, kRows);
-}
-
-void TerminalRenderer::render(const Screen& screen, int rows, int cols, std::string& out) {
-  rows_ = rows;
-  cols_ = cols;
+void TerminalRenderer::render(const Screen& screen, const WindowLayout& layout, std::string& out) {
   pen_.startOutput();
   out.reserve(out.size() + 4096);  // a full paint of the form, without growing on the way
-  if (rows < 1 || cols < 1) return;
-  if (!st_.painted || st_.notice || st_.winRows != rows || st_.winCols != cols) {
+  if (layout.rows < 1 || layout.cols < 1) return;
+  if (!st_.painted || st_.notice || !(st_.layout == layout)) {
+    st_.layout = layout;
     clearAll(st_, out, &screen);
     paint(screen, st_, out);
     return;
   }
   int changed = 0;
   for (int r = 1; r <= kRows; ++r) {
-    int shown = terminalRow(r);
+    int shown = layout.windowRow(r);
     if (shown == 0 || rowUnchanged(st_, screen, r)) continue;
     const auto cells = screen.row(r);
     const Look* was = &st_.cells[at(shown, 1)];
-    for (int c = 0; c < shownCols(); ++c) changed += was[c] != visual(cells[c]);
+    for (int c = 0; c < layout.shownCols(); ++c) changed += was[c] != visual(cells[c]);
   }
   if (changed <= kRepaintCheck) {
     paint(screen, st_, out);
@@ -137,6 +118,7 @@ void TerminalRenderer::render(const Screen& screen, int rows, int cols, std::str
 }
 
 void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* screen) {
+  const WindowLayout& w = st.layout;
   pen_.resetAll(st.pen, out);
   // The colours most blanks of the shown screen have: filled by the terminal, they need no
   // bytes of their own.
@@ -144,8 +126,8 @@ void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* scree
   if (screen != nullptr && caps_.colors > 0 && caps_.bce) {
     std::array<int, 256> count{};
     for (int r = 1; r <= kRows; ++r) {
-      if (terminalRow(r) == 0) continue;
-      for (const Cell& cell : screen->row(r).first(static_cast<std::size_t>(shownCols()))) {
+      if (w.windowRow(r) == 0) continue;
+      for (const Cell& cell : screen->row(r).first(static_cast<std::size_t>(w.shownCols()))) {
         count[cell.attr] += blank_[cell.code];
       }
     }
@@ -154,7 +136,7 @@ void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* scree
   // A window no larger than what is shown is cleared in the fill colours at once; cells outside
   // the screen keep the terminal's own colours, so a larger one is cleared plainly and the shown
   // rows erased in the fill colours.
-  bool whole = shownRows() == rows_ && shownCols() == cols_;
+  bool whole = w.shownRows() == w.rows && w.shownCols() == w.cols;
   const auto fillAttr = static_cast<std::uint8_t>(fill);
   if (fill >= 0 && whole) pen_.setForErase(st.pen, pen_.pen(fillAttr), out);
   bool cleared = !caps_.clear.empty();
@@ -167,27 +149,24 @@ void TerminalRenderer::clearAll(State& st, std::string& out, const Screen* scree
   st.col = cleared ? 1 : 0;
   st.painted = true;
   st.notice = false;
-  st.winRows = rows_;
-  st.winCols = cols_;
   if (fill < 0 || whole || !cleared || caps_.ech.empty()) return;
-  std::string erase = expandCap(caps_.ech, shownCols());
-  for (int r = 1; r <= shownRows(); ++r) {
+  std::string erase = expandCap(caps_.ech, w.shownCols());
+  for (int r = 1; r <= w.shownRows(); ++r) {
     moveTo(st, r, 1, out);
     pen_.setForErase(st.pen, pen_.pen(fillAttr), out);
     out += erase;
-    for (int c = 1; c <= shownCols(); ++c) {
+    for (int c = 1; c <= w.shownCols(); ++c) {
       Look& look = st.cells[at(r, c)];
       look = (look & ~kPenBits) | (looks_[1][fillAttr] & kPenBits);
     }
   }
 }
 
-void TerminalRenderer::renderNotice(const WindowNotice& notice, int rows, int cols,
+void TerminalRenderer::renderNotice(const WindowNotice& notice, const WindowLayout& layout,
                                     std::string& out) {
-  rows_ = rows;
-  cols_ = cols;
   pen_.startOutput();
-  if (st_.notice && st_.winRows == rows && st_.winCols == cols) return;
+  if (st_.notice && st_.layout == layout) return;
+  st_.layout = layout;
   clearAll(st_, out, nullptr);
   for (int i = 0; i < notice.count; ++i) {
     const NoticeLine& line = notice.lines[static_cast<std::size_t>(i)];
@@ -200,14 +179,13 @@ void TerminalRenderer::renderNotice(const WindowNotice& notice, int rows, int co
   // What the terminal shows is no screen content: the next full-size render clears first.
   st_.painted = false;
   st_.notice = true;
-  st_.winRows = rows;
-  st_.winCols = cols;
 }
 
 bool TerminalRenderer::paint(const Screen& screen, State& st, std::string& out, std::size_t limit) {
-  const int last = shownCols();
+  const WindowLayout& w = st.layout;
+  const int last = w.shownCols();
   for (int r = 1; r <= kRows; ++r) {
-    int shown = terminalRow(r);
+    int shown = w.windowRow(r);
     if (shown == 0 || rowUnchanged(st, screen, r)) continue;
     const auto cells = screen.row(r);
     std::copy(cells.begin(), cells.end(), st.model[static_cast<std::size_t>(r - 1)].begin());
@@ -217,7 +195,7 @@ bool TerminalRenderer::paint(const Screen& screen, State& st, std::string& out, 
       const Cell& cell = cells[static_cast<std::size_t>(c - 1)];
       if (looks[c - 1] == visual(cell)) continue;
       // Writing the bottom-right cell of a terminal that wraps at once would scroll it.
-      if (shown == rows_ && c == cols_ && caps_.autoWrap && !caps_.lateWrap) {
+      if (shown == w.rows && c == w.cols && caps_.autoWrap && !caps_.lateWrap) {
         clean = false;
         continue;
       }
@@ -239,7 +217,8 @@ bool TerminalRenderer::paint(const Screen& screen, State& st, std::string& out, 
     st.clean[static_cast<std::size_t>(r - 1)] = clean;
     if (out.size() > limit) return false;
   }
-  moveTo(st, cursorRow(screen.cursorRow()), std::min(screen.cursorShownColumn(), shownCols()), out);
+  moveTo(st, w.cursorRow(screen.cursorRow()), std::min(screen.cursorShownColumn(), w.shownCols()),
+         out);
   int want = screen.cursorVisible() ? 1 : 0;
   if (st.cursorShown != want) {
     const std::string& seq = want ? caps_.cnorm : caps_.civis;
@@ -293,10 +272,10 @@ void TerminalRenderer::emitCell(State& st, int row, int column, const Cell& cell
     out.append(g.bytes, g.size);
   }
   st.cells[at(row, column)] = v;
-  if (column < cols_) {
+  if (column < st.layout.cols) {
     st.col = column + 1;
   } else if (!caps_.autoWrap) {
-    st.col = cols_;
+    st.col = st.layout.cols;
   } else if (caps_.lateWrap) {
     st.col = 0;  // the wrap is pending; only an absolute column is safe
   } else {

@@ -15,7 +15,8 @@
 #include "console/terminal/cursor_motion.h"
 #include "console/terminal/glyphs.h"
 #include "console/terminal/pen.h"
-#include "console/terminal/window.h"
+#include "console/terminal/window_layout.h"
+#include "console/terminal/window_notice.h"
 
 namespace console {
 
@@ -23,14 +24,14 @@ class TerminalRenderer {
  public:
   TerminalRenderer(TerminalCaps caps, bool utf8);
 
-  // Appends the bytes that make a `rows` x `cols` terminal show `screen`, as far as the window
-  // holds it (window.h decides whether it shows). The first render (and the first after
-  // invalidate, a new size or a notice) clears the terminal; later ones send only the
+  // Appends the bytes that make the terminal show `screen` in a window of `layout`, as far as
+  // the window holds it (window.h decides whether it shows). The first render (and the first
+  // after invalidate, a new layout or a notice) clears the terminal; later ones send only the
   // differences.
-  void render(const Screen& screen, int rows, int cols, std::string& out);
-  // Appends the bytes that make a `rows` x `cols` terminal show `notice` alone, the cursor
-  // hidden; nothing when it shows already.
-  void renderNotice(const WindowNotice& notice, int rows, int cols, std::string& out);
+  void render(const Screen& screen, const WindowLayout& layout, std::string& out);
+  // Appends the bytes that make a window of `layout` show `notice` alone, the cursor hidden;
+  // nothing when it shows already.
+  void renderNotice(const WindowNotice& notice, const WindowLayout& layout, std::string& out);
   // What the terminal shows is no longer known (start, resize, resume): the next render clears
   // it and paints in full.
   void invalidate();
@@ -60,10 +61,10 @@ class TerminalRenderer {
   }
   struct State {
     std::array<Look, Screen::kRows * Screen::kCols> cells{};
-    bool painted = false;          // false: the content is unknown and the next render clears
-    bool notice = false;           // the small-window notice is showing
-    int winRows = 0, winCols = 0;  // the window size of what is showing
-    int row = 0, col = 0;          // the terminal's cursor; 0 when unknown
+    bool painted = false;  // false: the content is unknown and the next render clears
+    bool notice = false;   // the small-window notice is showing
+    WindowLayout layout;   // the window of what is showing
+    int row = 0, col = 0;  // the terminal's cursor; 0 when unknown
     PenState pen;
     int cursorShown = -1;  // 1 visible, 0 hidden, -1 unknown
     // Each row of the model as last painted, and whether the terminal shows it exactly: a clean
@@ -76,12 +77,6 @@ class TerminalRenderer {
     return codes_[cell.code] | looks_[blank_[cell.code]][cell.attr];
   }
   static bool rowUnchanged(const State& st, const Screen& screen, int row);
-  // Where the screen shows in the window: the terminal row of screen row `row` (0: left out), the
-  // row its cursor shows on, and the columns shown.
-  int terminalRow(int row) const;
-  int cursorRow(int row) const;
-  int shownRows() const;
-  int shownCols() const { return std::min(cols_, static_cast<int>(Screen::kCols)); }
   // Paints what differs from `st`; false, with the paint unfinished, once `out` is longer than
   // `limit`.
   bool paint(const Screen& screen, State& st, std::string& out,
@@ -118,7 +113,6 @@ class TerminalRenderer {
   // The pen bits of each attribute byte, known, on a cell with a character ([0]) and a blank.
   std::array<std::array<Look, 256>, 2> looks_{};
   State st_;
-  int rows_ = Screen::kRows, cols_ = Screen::kCols;
 };
 
 }  // namespace console

@@ -7,11 +7,10 @@
 
 namespace console {
 
-// The asynchronous signals the program handles: those that end it, and those it records
-// (SIGTSTP stops it, having given the terminal back).
+// The asynchronous signals that end the program; it also records SIGTSTP (which stops it,
+// having given the terminal back), SIGCONT and SIGWINCH.
 inline constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM, SIGUSR1,
                                          SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
-inline constexpr int kRecordedSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 // While one lives, a handler that would write to the terminal leaves its signal for later
 // (deferTerminalSignal); the last hold to end raises it again.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "console/terminal/render.h"
-
 namespace console {
 
 WindowNotice TerminalWindow::notice() const {
@@ -41,15 +39,6 @@ bool TerminalWindow::refuseHiddenKeys(std::deque<KeyString>& keys) const {
   const std::size_t waiting = keys.size();
   std::erase_if(keys, [](const KeyString& k) { return k != key::character(key::kEsc); });
   return keys.size() != waiting;
-}
-
-void renderIn(const TerminalWindow& window, TerminalRenderer& renderer, const Screen& screen,
-              std::string& out) {
-  if (window.showsForm()) {
-    renderer.render(screen, window.rows(), window.cols(), out);
-  } else {
-    renderer.renderNotice(window.notice(), window.rows(), window.cols(), out);
-  }
 }
 
 }  // namespace console

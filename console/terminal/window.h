@@ -3,29 +3,15 @@
 // notice saying what is needed and how to leave. While the notice shows, keys are refused, as
 // the operator cannot see what they would change.
 
-#include <array>
 #include <deque>
-#include <string>
 #include <string_view>
 
 #include "console/keys.h"
 #include "console/screen.h"
+#include "console/terminal/window_layout.h"
+#include "console/terminal/window_notice.h"
 
 namespace console {
-
-class TerminalRenderer;
-
-// A line of the notice, and where it starts in the window (1-based).
-struct NoticeLine {
-  int row = 0, col = 0;
-  std::string_view text;
-};
-
-// What the renderer draws instead of the form.
-struct WindowNotice {
-  std::array<NoticeLine, 2> lines;
-  int count = 0;
-};
 
 class TerminalWindow {
  public:
@@ -45,8 +31,10 @@ class TerminalWindow {
     rows_ = rows;
     cols_ = cols;
   }
-  int rows() const { return rows_; }
-  int cols() const { return cols_; }
+  // Where the form shows in the window: with 24 rows the bottom rule is the row left out.
+  WindowLayout layout() const {
+    return {rows_, cols_, rows_ == Screen::kRows - 1 ? Screen::kRows - 1 : 0};
+  }
 
   // Whether the form shows, whole or as far as the window holds it, rather than the notice.
   bool showsForm() const { return rows_ >= 1 && cols_ >= 1 && (fits(rows_, cols_) || clipped_); }
@@ -71,9 +59,5 @@ class TerminalWindow {
   int rows_ = Screen::kRows, cols_ = Screen::kCols;
   bool clipped_ = false;
 };
-
-// Appends to `out` what `window` shows of `screen`: the form, or the notice.
-void renderIn(const TerminalWindow& window, TerminalRenderer& renderer, const Screen& screen,
-              std::string& out);
 
 }  // namespace console

@@ -1,5 +1,7 @@
 #include "setup/config/config_format.h"
 
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace setup {
@@ -9,11 +11,30 @@ constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
 constexpr unsigned char kNul = 0x00;
 constexpr unsigned char kCtrlZ = 0x1A;
+
+// Where the run of NUL bytes from `from` on ends, looked at 32 bytes at a time: a file of
+// nothing but NULs is read at the speed of the disk, not byte by byte.
+std::size_t endOfNuls(std::string_view bytes, std::size_t from) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  std::size_t i = from;
+  for (; i + 4 * kWord <= bytes.size(); i += 4 * kWord) {
+    std::uint64_t w[4];
+    std::memcpy(w, bytes.data() + i, sizeof w);
+    if ((w[0] | w[1] | w[2] | w[3]) != 0) break;
+  }
+  while (i < bytes.size() && bytes[i] == '\0') ++i;
+  return i;
+}
 }  // namespace
 
 bool ConfigParser::feed(std::string_view bytes) {
   std::size_t i = 0;
-  while (i < bytes.size() && !done_) take(static_cast<unsigned char>(bytes[i++]));
+  while (i < bytes.size() && !done_) {
+    const auto c = static_cast<unsigned char>(bytes[i++]);
+    take(c);
+    // The NULs after a NUL change nothing: each is dropped where the first one was.
+    if (c == kNul && !done_) i = endOfNuls(bytes, i);
+  }
   if (done_ && i < bytes.size()) noteTail(bytes.substr(i));
   return !done_ || tail_ != Tail::Nothing;
 }

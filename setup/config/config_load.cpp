@@ -18,8 +18,8 @@ namespace {
 // cannot be opened, as the report says.
 int openForLoad(const std::string& path, LoadReport& seen) {
   ChainEnd target;
-  if (!followSymlinks(path, target)) {
-    seen.openError = errno;
+  if (const int err = followSymlinks(path, target); err != 0) {
+    seen.openError = err;
     return -1;
   }
   if (!target.exists) {

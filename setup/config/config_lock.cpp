@@ -18,7 +18,7 @@ namespace {
 bool stillNamed(const std::string& path, int fd) {
   struct stat mine {};
   ChainEnd now;
-  return ::fstat(fd, &mine) == 0 && followSymlinks(path, now) && now.exists &&
+  return ::fstat(fd, &mine) == 0 && followSymlinks(path, now) == 0 && now.exists &&
          now.st.st_dev == mine.st_dev && now.st.st_ino == mine.st_ino;
 }
 
@@ -38,7 +38,9 @@ int lockFile(int fd, LockKind kind) {
 // directory that cannot be opened (EACCES) leaves them the file's lock alone.
 SaveResult ConfigLock::lockDirectory(const std::string& path, LockKind kind) {
   ChainEnd end;
-  if (!followSymlinks(path, end)) return SaveResult::failed(SaveStep::Follow, errno);
+  if (const int err = followSymlinks(path, end); err != 0) {
+    return SaveResult::failed(SaveStep::Follow, err);
+  }
   const int dir = ::open(dirOf(end.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0)
     return errno == EACCES ? SaveResult{} : SaveResult::failed(SaveStep::Directory, errno);
@@ -58,7 +60,9 @@ SaveResult ConfigLock::acquire(const std::string& path, LockKind kind) {
   constexpr int kTurns = 10000;
   for (int turn = 0; turn < kTurns; ++turn) {
     ChainEnd end;
-    if (!followSymlinks(path, end)) return SaveResult::failed(SaveStep::Follow, errno);
+    if (const int err = followSymlinks(path, end); err != 0) {
+      return SaveResult::failed(SaveStep::Follow, err);
+    }
     // A missing file needs no lock of its own: it appears whole, or not at all.
     if (!end.exists && (kind == LockKind::Shared || dirFd_ >= 0)) {
       missing_ = true;
@@ -86,6 +90,7 @@ SaveResult ConfigLock::acquire(const std::string& path, LockKind kind) {
     }
     if (const int err = lockFile(fd, kind); err != 0) {
       ::close(fd);
+      removeMadeFile();
       return SaveResult::failed(SaveStep::Lock, err);
     }
     if (stillNamed(path, fd)) {
@@ -107,15 +112,18 @@ void ConfigLock::load(ConfigRecord& record, LoadReport* report) const {
   if (fd_ >= 0) loadConfigFrom(fd_, record, report);
 }
 
-ConfigLock::~ConfigLock() {
-  // Still the empty file made for the lock: nothing was saved, so the file goes as it came.
-  if (!madePath_.empty() && fd_ >= 0) {
-    struct stat st {};
-    if (::lstat(madePath_.c_str(), &st) == 0 && st.st_dev == madeDev_ && st.st_ino == madeIno_ &&
-        st.st_size == 0) {
-      ::unlink(madePath_.c_str());
-    }
+// Still the empty file made for the lock: nothing was saved, so the file goes as it came.
+void ConfigLock::removeMadeFile() {
+  struct stat st {};
+  if (!madePath_.empty() && ::lstat(madePath_.c_str(), &st) == 0 && st.st_dev == madeDev_ &&
+      st.st_ino == madeIno_ && st.st_size == 0) {
+    ::unlink(madePath_.c_str());
   }
+  madePath_.clear();
+}
+
+ConfigLock::~ConfigLock() {
+  if (fd_ >= 0) removeMadeFile();
   if (fd_ >= 0) ::close(fd_);
   if (dirFd_ >= 0) ::close(dirFd_);
 }

@@ -35,6 +35,7 @@ class ConfigLock {
 
  private:
   SaveResult lockDirectory(const std::string& path, LockKind kind);
+  void removeMadeFile();
 
   int fd_ = -1;     // the file locked
   int dirFd_ = -1;  // its directory, locked first

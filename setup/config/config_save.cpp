@@ -163,7 +163,9 @@ SaveResult takeOwner(int fd, const struct stat& old) {
 SaveResult takeInodeFlags(int fd, unsigned flags) {
   if (flags == 0) return kDone;
   unsigned kept = 0;
-  if (!giveInodeFlags(fd, flags, kept)) return SaveResult::failed(SaveStep::Flags, errno);
+  if (const int err = giveInodeFlags(fd, flags, kept); err != 0) {
+    return SaveResult::failed(SaveStep::Flags, err);
+  }
   if (injected(SaveStep::Flags) != 0) kept &= ~(flags & (~flags + 1));  // the lowest one dropped
   return (kept & flags) == flags ? kDone : SaveResult::failed(SaveStep::Flags, EOPNOTSUPP);
 }
@@ -174,7 +176,9 @@ SaveResult takeAttributes(int fd, const ChainEnd& old) {
   if (const int fault = injected(SaveStep::Attributes)) {
     return SaveResult::failed(SaveStep::Attributes, fault);
   }
-  if (!copyExtendedAttributes(old.path, fd)) return SaveResult::failed(SaveStep::Attributes, errno);
+  if (const int err = copyExtendedAttributes(old.path, fd); err != 0) {
+    return SaveResult::failed(SaveStep::Attributes, err);
+  }
   return stepResult(SaveStep::Attributes, ::fchmod(fd, old.st.st_mode & 07777) != 0, 0);
 }
 
@@ -405,7 +409,9 @@ SaveResult saveConfig(const ConfigRecord& record, const std::string& path) {
     return SaveResult::failed(SaveStep::Create, ENOMEM);
   }
   ChainEnd target;
-  if (!followSymlinks(path, target)) return SaveResult::failed(SaveStep::Follow, errno);
+  if (const int err = followSymlinks(path, target); err != 0) {
+    return SaveResult::failed(SaveStep::Follow, err);
+  }
   removeLeftoverTempFiles(target.path);
   // Only a regular file is opened for its flags: opening a device may act on it. The flags of a
   // file that cannot be read are not known, and cannot be kept.

@@ -52,25 +52,26 @@ bool contains(const std::string& names, const std::string& name) {
   return found;
 }
 
-bool copyAll(const std::string& from, int to) {
+int copyAll(const std::string& from, int to) {
   std::string fromNames, toNames;
   if (!listNames([&](char* b, std::size_t n) { return ::llistxattr(from.c_str(), b, n); },
                  fromNames) ||
       !listNames([&](char* b, std::size_t n) { return ::flistxattr(to, b, n); }, toNames)) {
-    return false;
+    return errno;
   }
-  bool ok = true;
+  int err = 0;
   forEachName(toNames, [&](const std::string& name) {
-    if (ok && !contains(fromNames, name))
-      ok = ::fremovexattr(to, name.c_str()) == 0 || errno == ENODATA;
+    if (err == 0 && !contains(fromNames, name) && ::fremovexattr(to, name.c_str()) != 0 &&
+        errno != ENODATA)
+      err = errno;
   });
   forEachName(fromNames, [&](const std::string& name) {
-    if (!ok) return;
+    if (err != 0) return;
     std::string value, current;
     if (!readSized(
             [&](char* b, std::size_t n) { return ::lgetxattr(from.c_str(), name.c_str(), b, n); },
             value)) {
-      ok = errno == ENODATA;  // removed since it was listed
+      if (errno != ENODATA) err = errno;  // ENODATA: removed since it was listed
       return;
     }
     // Setting an attribute the new file already has (a security label the system gave it) may
@@ -80,18 +81,18 @@ bool copyAll(const std::string& from, int to) {
         current == value) {
       return;
     }
-    ok = ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0;
+    if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) err = errno;
   });
-  return ok;
+  return err;
 }
 
 }  // namespace
 
-bool copyExtendedAttributes(const std::string& from, int to) {
+int copyExtendedAttributes(const std::string& from, int to) {
   try {
     return copyAll(from, to);
   } catch (const std::bad_alloc&) {
-    return false;
+    return ENOMEM;
   }
 }
 

@@ -35,16 +35,16 @@ bool readUserInodeFlags(const std::string& path, unsigned& flags) {
   return ok;
 }
 
-bool giveInodeFlags(int fd, unsigned flags, unsigned& kept) {
+int giveInodeFlags(int fd, unsigned flags, unsigned& kept) {
   kept = 0;
   int now = 0;
-  if (::ioctl(fd, FS_IOC_GETFLAGS, &now) != 0) return false;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &now) != 0) return errno;
   int wanted = now | static_cast<int>(flags);
-  if (wanted != now && ::ioctl(fd, FS_IOC_SETFLAGS, &wanted) != 0) return false;
+  if (wanted != now && ::ioctl(fd, FS_IOC_SETFLAGS, &wanted) != 0) return errno;
   int after = 0;
-  if (::ioctl(fd, FS_IOC_GETFLAGS, &after) != 0) return false;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &after) != 0) return errno;
   kept = static_cast<unsigned>(after);
-  return true;
+  return 0;
 }
 
 }  // namespace setup

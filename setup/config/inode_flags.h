@@ -12,7 +12,7 @@ bool readUserInodeFlags(const std::string& path, unsigned& flags);
 
 // Gives the open file `fd` the flags `flags` (from readUserInodeFlags) on top of its own, and
 // reads back in `kept` the flags it holds afterwards: a file system may take the call and drop a
-// flag it does not keep. False, with errno, when the flags cannot be read or set.
-bool giveInodeFlags(int fd, unsigned flags, unsigned& kept);
+// flag it does not keep. 0, or the error number when the flags cannot be read or set.
+int giveInodeFlags(int fd, unsigned flags, unsigned& kept);
 
 }  // namespace setup

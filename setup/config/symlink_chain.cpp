@@ -24,14 +24,15 @@ std::string baseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string readLink(const std::string& path) {
-  std::string text(256, '\0');
+// The link's text in `text`: 0, or the error number (ENOENT for an empty link).
+int readLink(const std::string& path, std::string& text) {
+  text.assign(256, '\0');
   for (;;) {
     const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
-    if (n < 0) return {};
+    if (n < 0) return errno;
     if (static_cast<std::size_t>(n) < text.size()) {
       text.resize(static_cast<std::size_t>(n));
-      return text;
+      return n == 0 ? ENOENT : 0;
     }
     text.resize(text.size() * 2);
   }
@@ -50,36 +51,29 @@ bool mayFollow(const std::string& linkPath, const struct stat& link) {
 
 }  // namespace
 
-bool followSymlinks(std::string path, ChainEnd& out) {
+int followSymlinks(std::string path, ChainEnd& out) {
   constexpr int kMaxLinks = 40;  // as the kernel allows
   for (int hop = 0; hop <= kMaxLinks; ++hop) {
-    if (baseOf(path).empty()) {
-      errno = EISDIR;
-      return false;
-    }
+    if (baseOf(path).empty()) return EISDIR;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT) return false;
+      if (errno != ENOENT) return errno;
       out.path = path;
       out.exists = false;
-      return true;
+      return 0;
     }
     if (!S_ISLNK(st.st_mode)) {
       out.path = path;
       out.exists = true;
       out.st = st;
-      return true;
+      return 0;
     }
-    if (!mayFollow(path, st)) {
-      errno = EACCES;
-      return false;
-    }
-    const std::string link = readLink(path);
-    if (link.empty()) return false;  // errno from readlink
+    if (!mayFollow(path, st)) return EACCES;
+    std::string link;
+    if (const int err = readLink(path, link); err != 0) return err;
     path = link.front() == '/' ? link : joinPath(dirOf(path), link);
   }
-  errno = ELOOP;
-  return false;
+  return ELOOP;
 }
 
 }  // namespace setup

@@ -20,11 +20,11 @@ struct ChainEnd {
   struct stat st {};  // of the file at `path` when it exists
 };
 
-// Follows the symlinks of `path`'s last component, link after link. False on a loop, a path
-// that ends in a slash, an error other than a missing file, or a link that the kernel's rule for
-// shared sticky directories forbids following: in a sticky, world-writable directory, a link whose
-// owner is neither this user (the effective user ID) nor the directory's owner. Each failure sets
-// errno (EISDIR, ELOOP, EACCES for such a link, or the error met).
-bool followSymlinks(std::string path, ChainEnd& out);
+// Follows the symlinks of `path`'s last component, link after link. 0, or the error number: on a
+// loop (ELOOP), a path that ends in a slash (EISDIR), an error other than a missing file, or a
+// link that the kernel's rule for shared sticky directories forbids following (EACCES): in a
+// sticky, world-writable directory, a link whose owner is neither this user (the effective user
+// ID) nor the directory's owner.
+int followSymlinks(std::string path, ChainEnd& out);
 
 }  // namespace setup

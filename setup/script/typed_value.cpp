@@ -3,9 +3,10 @@
 #include <cstdio>
 
 #include "console/cp437.h"
+#include "console/typed_code.h"
 #include "console/utf8.h"
-#include "setup/fields/text_rules.h"
 #include "setup/fields/field_refusal.h"
+#include "setup/fields/text_rules.h"
 #include "setup/fields/value_text.h"
 
 namespace setup {
@@ -37,11 +38,13 @@ TypedValue typedValue(const FieldSpec& field, std::string_view utf8) {
     if (u.c < 0x20 || u.c == 0x7F || (u.c >= 0x80 && u.c < 0xA0)) {
       return refused("the value holds the control character " + codePoint(u.c));
     }
-    const int code = console::unicodeToCp437(u.c);
-    if (code < 0)
+    // Otherwise what the form takes typed; the reason told apart for the message.
+    const int code = console::typedCode(u.c);
+    if (code < 0 && console::unicodeToCp437(u.c) < 0) {
       return refused("the value holds '" + shown + "' (" + codePoint(u.c) +
                      "), which code page 437 lacks");
-    if (code < 32 || code == 127) {
+    }
+    if (code < 0) {
       return refused("the value holds '" + shown + "' (" + codePoint(u.c) +
                      "), the PC's glyph for a control character");
     }

@@ -276,6 +276,8 @@ TEST(XtermMeta, NeverSentToOtherTerminals) {
     SetupTerminal t(xtermRun(version));
     ASSERT_TRUE(t.startOnForm());
     ASSERT_TRUE(t.waitQuiet(300));
+    // Asked, and answered with a name that is not xterm's.
+    EXPECT_EQ(count(t.pty().output(), kProbe), 1u);
     t.press(xterm::kEsc);
     ASSERT_TRUE(t.waitExit());
     EXPECT_EQ(t.pty().output().find("1036"), std::string::npos);

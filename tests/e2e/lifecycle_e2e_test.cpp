@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -246,6 +247,26 @@ TEST(Lifecycle, ATerminalWhoseModesCannotBeGivenBackIsRefusedWithTheReason) {
   SetupTerminal t(o);
   expectRefusedBeforeTouchingTheScreen(t);
   EXPECT_NE(t.pty().output().find("too long"), std::string::npos) << t.report();
+}
+
+// An entry the terminal library would open and wait on (a FIFO) is refused before it is opened,
+// with the reason; so is one that is a directory.
+TEST(Lifecycle, ATerminfoEntryThatIsNoFileIsRefusedWithTheReason) {
+  for (bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a directory");
+    ScratchDir entries;
+    ASSERT_FALSE(entries.path().empty());
+    const std::string letter = entries.path() + "/s";
+    ASSERT_EQ(mkdir(letter.c_str(), 0755), 0);
+    const std::string entry = letter + "/setup-odd-entry";
+    ASSERT_EQ(fifo ? mkfifo(entry.c_str(), 0644) : mkdir(entry.c_str(), 0755), 0);
+    SetupRunOptions o;
+    o.term = "setup-odd-entry";
+    o.env = {"TERMINFO=" + entries.path()};
+    SetupTerminal t(o);
+    expectRefusedBeforeTouchingTheScreen(t);
+    EXPECT_NE(t.pty().output().find("is not a regular file"), std::string::npos) << t.report();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -307,16 +307,46 @@ INSTANTIATE_TEST_SUITE_P(Set, SetReadOnly, testing::Values(0755, 01777),
                                                      : std::string("directory_writable");
                          });
 
-// A file in a directory that does not exist: said at once, with the real reason.
-TEST(Set, AFileInAMissingDirectoryNamesTheReason) {
+// A file the load cannot read to its end is not rewritten from the part it read.
+TEST(Set, AFileReadOnlyInPartIsNotChanged) {
   ScratchDir dir(0755);
-  const PlainRun r = script_run::run({"-f", "none/config", "--set", "modem-port=2"}, dir.path());
+  ASSERT_TRUE(writeFile(dir / "config", configBytes(sampleWith(3, std::string(40000, 'x')))));
+  script_run::Untouched before(dir / "config");
+  const PlainRun r = script_run::run({"--set", "modem-port=2"}, dir.path());
   EXPECT_EQ(codeOf(r), 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "setup: none/config: its directory cannot be opened: No such file or directory; "
-            "nothing is changed\n");
-  EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(r.err, "setup: config: line 3 is too long to be read whole; nothing is changed\n");
+  before.check();
+}
+
+// A file that cannot be read or locked: said at once, with the real reason, and nothing made.
+TEST(Set, AFileThatCannotBeReachedNamesTheReason) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a missing directory", "none/config",
+       "setup: none/config: its directory cannot be opened: No such file or directory; nothing is "
+       "changed\n"},
+      {"a symlink loop", "loop",
+       "setup: loop: cannot be read: Too many levels of symbolic links; nothing is changed\n"},
+      {"a write-only file", "config",
+       "setup: config: cannot be read: Permission denied; nothing is changed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir(0777);
+    ASSERT_EQ(::symlink("loop", (dir / "loop").c_str()), 0);
+    ASSERT_TRUE(writeFile(dir / "config", configBytes(sampleValues()), 0222));
+    script_run::Untouched before(dir / "config");
+    const script_run::AsNobody nobody;
+    const PlainRun r = nobody.run({"-f", c.file, "--set", "modem-port=2"}, dir.path());
+    EXPECT_EQ(codeOf(r), 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    before.check();
+  }
 }
 
 }  // namespace

@@ -206,3 +206,41 @@ TEST(TypeAhead, AFloodLeavesTheProgramResponsiveAndTheFileWhole) {
   (void)baselineKb;
 #endif
 }
+
+// What arrives at the way out, while the program waits for the probe's last answer from a
+// terminal that sends none, is read and dropped: a flood then costs no memory either.
+TEST(TypeAhead, AFloodAtTheWayOutIsDroppedInBoundedMemory) {
+  SetupRunOptions o = sampleRun();
+  o.traits.answers = false;
+  long baselineKb = 0;
+  {
+    SetupTerminal t(o);
+    ASSERT_TRUE(t.startOnForm());
+    t.press(kEsc);
+    auto status = t.waitExit();
+    ASSERT_TRUE(status);
+    baselineKb = status->usage.ru_maxrss;
+  }
+  SetupTerminal t(o);
+  ASSERT_TRUE(t.start());
+  ASSERT_TRUE(t.waitForm());
+  // The Esc taken alone, then bytes until the program has ended.
+  t.pty().send(kEsc);
+  t.pty().drainFor(2 * 50);
+  const std::string chunk(4096, 'x');
+  size_t sent = 0;
+  while (t.pty().running()) {
+    sent += t.pty().sendSome(chunk);
+    t.pty().pump(0);
+  }
+  testing::Test::RecordProperty("flooded_bytes", std::to_string(sent));
+  auto status = t.waitExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0) << status->describe();
+  EXPECT_EQ(t.file(), configBytes(sampleValues()));
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(status->usage.ru_maxrss, baselineKb + 4096) << sent << " bytes flooded";
+#else
+  (void)baselineKb;
+#endif
+}

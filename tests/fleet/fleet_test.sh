@@ -8,7 +8,7 @@
 #     program's own message, and a host that cannot be reached is reported: the others converge;
 #   - the same change made with lineinfile and with copy of the whole file, timed against it.
 #
-#   tests/fleet/fleet_test.sh <setup program> [<collection folder>] [<hosts>]
+#   tests/fleet/fleet_test.sh <setup program> <collection folder> [<hosts>]
 #
 # Hosts: 20, or FLEET_HOSTS. Each is a network namespace of its own (with its own mount and PID
 # namespaces) that runs its own sshd, with its own configuration and host key, a key login for
@@ -26,12 +26,12 @@ fail() {
   exit 1
 }
 
-if (($# < 1 || $# > 3)) || [[ ! -x $1 ]]; then
-  fail "usage: $0 <setup program> [<collection folder>] [<hosts>]"
+if (($# < 2 || $# > 3)) || [[ ! -x $1 || ! -f $2/galaxy.yml ]]; then
+  fail "usage: $0 <setup program> <collection folder> [<hosts>]"
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-collection=${2:+$(cd "$2" && pwd)}
+collection=$(cd "$2" && pwd)
 hosts=${3:-${FLEET_HOSTS:-20}}
 if ! [[ $hosts =~ ^[0-9]+$ ]] || ((hosts < 4 || hosts > 240)); then
   fail "hosts: 4 to 240, not '$hosts'"
@@ -249,15 +249,14 @@ all:
       fleet_values: {terminal-id: "VT-0000-GHOST", primary-number: "9,5550000"}
 EOF
 
+# No byte code beside the callback plugin in the source tree.
 ctl_env=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$ctl_dir/home" TMPDIR="$ctl_dir/tmp"
-  LC_ALL=C.UTF-8 ANSIBLE_CONFIG="$ctl_dir/ansible.cfg")
-if [[ -n $collection ]]; then
-  echo "== the collection: built and installed on the controller"
-  "${ctl_env[@]}" ansible-galaxy collection build --output-path "$ctl_dir" "$collection" \
-    >"$ctl_dir/galaxy.log" 2>&1 || { cat "$ctl_dir/galaxy.log" >&2; fail "ansible-galaxy collection build"; }
-  "${ctl_env[@]}" ansible-galaxy collection install -p "$ctl_dir/collections" "$ctl_dir"/*.tar.gz \
-    >>"$ctl_dir/galaxy.log" 2>&1 || { cat "$ctl_dir/galaxy.log" >&2; fail "ansible-galaxy collection install"; }
-fi
+  LC_ALL=C.UTF-8 ANSIBLE_CONFIG="$ctl_dir/ansible.cfg" PYTHONDONTWRITEBYTECODE=1)
+echo "== the collection: built and installed on the controller"
+"${ctl_env[@]}" ansible-galaxy collection build --output-path "$ctl_dir" "$collection" \
+  >"$ctl_dir/galaxy.log" 2>&1 || { cat "$ctl_dir/galaxy.log" >&2; fail "ansible-galaxy collection build"; }
+"${ctl_env[@]}" ansible-galaxy collection install -p "$ctl_dir/collections" "$ctl_dir"/*.tar.gz \
+  >>"$ctl_dir/galaxy.log" 2>&1 || { cat "$ctl_dir/galaxy.log" >&2; fail "ansible-galaxy collection install"; }
 
 # ansible-playbook on the controller, timed, each host's last result in runs/<label>/.
 mkdir "$scratch/runs"

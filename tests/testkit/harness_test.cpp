@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "testkit/plain_run.h"
 #include "testkit/pty_session.h"
 #include "testkit/vterm_screen.h"
 
@@ -59,6 +60,32 @@ TEST(PtySession, RunsAProgramOnAWindowOfTheChosenSizeAndRestoresNothingItDidNotC
   auto modes = pty.modesNow();
   ASSERT_TRUE(modes);
   EXPECT_EQ(diffModes(pty.modesAtStart(), *modes), "");
+}
+
+// Typed ahead, answered later, kept after the program by its shell: the bytes typed ahead are
+// the program's to read, the status comes from the shell that stays, and what arrives after the
+// end waits unread on the terminal.
+TEST(PtySession, TypedAheadLaterSendsAndALingeringShell) {
+  for (const char* end : {"exit 3", "kill -TERM $$"}) {
+    SCOPED_TRACE(end);
+    PtySession pty;
+    pty.typeAhead("ab\n");
+    pty.lingerAfterExit();
+    std::string err;
+    const std::string script = std::string("read line; echo \"got $line\"; ") + end;
+    ASSERT_TRUE(pty.start({{"/bin/sh", "-c", script}, {}, "/", 25, 80}, nullptr, &err)) << err;
+    auto status = pty.waitExit(10000);
+    ASSERT_TRUE(status);
+    if (std::string_view(end) == "exit 3") {
+      EXPECT_EQ(status->code, 3);
+    } else {
+      EXPECT_EQ(status->signal, SIGTERM);
+    }
+    EXPECT_NE(pty.output().find("got ab"), std::string::npos) << pty.output();
+    pty.sendLater("late", nowMs() + 50);
+    ASSERT_TRUE(pty.finishSends(10000));
+    EXPECT_EQ(pty.unreadInput(), "late");
+  }
 }
 
 TEST(PtySession, SeesChangedModesResizesAndSignals) {

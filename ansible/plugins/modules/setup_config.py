@@ -41,7 +41,7 @@ options:
         dictionary, a boolean, a null or a number with a fraction is refused, naming the field,
         and is to be quoted. YAML reads C(yes), C(no), C(on), C(off), C(true) and C(false) unquoted as
         booleans, a number with a leading zero as octal, and an INI inventory reads
-        C(9,5551234) as a list.
+        C(9,5551234) as a list (in a YAML flow mapping the comma ends the value).
       - With no values nothing is written, and a missing file is not made.
     type: dict
     default: {}

@@ -85,19 +85,6 @@ INSTANTIATE_TEST_SUITE_P(Terminfo, KnownTerminals,
                            return name;
                          });
 
-TEST(TerminalCaps, PaddingIsRemovedWherePresent) {
-  struct Case {
-    const char* in;
-    const char* out;
-  };
-  for (const Case& c : {Case{"\033[H\033[J$<50>", "\033[H\033[J"},
-                        Case{"\033[?5h$<100/>\033[?5l", "\033[?5h\033[?5l"}, Case{"$<5*>x", "x"},
-                        Case{"a$b", "a$b"}, Case{"$<unclosed", "$<unclosed"}}) {
-    EXPECT_EQ(withoutPadding(c.in), c.out) << c.in;
-  }
-  EXPECT_EQ(withoutPadding(nullptr), "");
-}
-
 // Keypad transmit and bracketed paste: the entry's own strings where it has them; the common
 // paste forms for an ANSI terminal whose entry lacks them; nothing for any other terminal.
 TEST(TerminalCaps, KeyboardModes) {

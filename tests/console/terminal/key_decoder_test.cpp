@@ -808,6 +808,31 @@ TEST(KeyDecoder, TerminalAnswersAreNoKeys) {
         {std::string(64, 'x') + "y", 10, {ch('y')}},
         {"z", 20, {ch('z')}}},
        {}},
+      // A lone Esc waiting when an answer comes is Esc, whatever the gap: the answer follows it
+      // at once (kitty, screen) or within the Esc wait (a link's round trip).
+      {"Esc typed ahead of the protocol's flags",
+       {{"\x1b", 0, {}},
+        {"\x1b[?0u", 20, {kEsc}},
+        {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c", 30, {}}},
+       {kFlags, version("kitty(0.26.5)"), kAttributes}},
+      {"Esc typed ahead of the attributes alone, in one read",
+       {{"\x1b\x1b[?1;2c", 0, {kEsc}}},
+       {kAttributes}},
+      {"Esc typed ahead of the attributes, split within the Esc wait",
+       {{"\x1b", 0, {}}, {"\x1b[?6", 20, {}}, {"4;1c", 40, {kEsc}}},
+       {kAttributes}},
+      {"Esc typed ahead of xterm's version",
+       {{"\x1b", 0, {}}, {"\x1bP>|XTerm(379)\x1b\\" + xtermAttributes, 40, {kEsc}}},
+       {version("XTerm(379)"), kAttributes}},
+      {"Esc typed ahead of the secondary attributes",
+       {{"\x1b", 0, {}}, {"\x1b[>1;4000;29c", 20, {kEsc}}},
+       {}},
+      {"keys typed between two answers",
+       {{"\x1b[?0u\x1b", 0, {}},
+        {"\x1bP>|kitty\x1b\\x", 30, {kEsc, ch('x')}},
+        {"\x1b", 60, {}},
+        {"\x1b[?62;c", 90, {kEsc}}},
+       {kFlags, version("kitty"), kAttributes}},
       {"a late answer after the keys it came behind",
        {{"\x1b[B\t", 0, {ext(key::scan::kDown), ch(9)}}, {"\x1b[?1u\x1b[?62c", 500, {}}},
        {kFlags, kAttributes}},
@@ -826,9 +851,10 @@ TEST(KeyDecoder, WithoutAProbeEscPIsAltP) {
   std::deque<KeyString> got;
   decoder.feed("\x1bP>|", 0, got);
   EXPECT_EQ(show(got), show({ext(25), ch('>'), ch('|')}));
-  EXPECT_FALSE(decoder.awaitingAnswers());
+  // Asked, ESC P may start the version answer until the attributes come; then it is Alt-P again.
   decoder.awaitAnswers();
-  EXPECT_TRUE(decoder.awaitingAnswers());
-  decoder.feed("\x1b[?62c", 10, got);
-  EXPECT_FALSE(decoder.awaitingAnswers());
+  got.clear();
+  decoder.feed("\x1bP>|x\x1b\\\x1b[?62c\x1bP>", 10, got);
+  EXPECT_EQ(show(got), show({ext(25), ch('>')}));
+  EXPECT_EQ(decoder.takeAnswers(), (std::vector<TerminalAnswer>{version("x"), kAttributes}));
 }

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "console/terminal/caps.h"
-
 // Last: <term.h> defines a macro for every capability's long name.
 #include <curses.h>
 #include <term.h>
@@ -111,3 +109,16 @@ INSTANTIATE_TEST_SUITE_P(Terminfo, TerminfoEntries,
                          });
 
 }  // namespace
+
+TEST(ParamString, PaddingIsRemovedWherePresent) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (const Case& c : {Case{"\033[H\033[J$<50>", "\033[H\033[J"},
+                        Case{"\033[?5h$<100/>\033[?5l", "\033[?5h\033[?5l"}, Case{"$<5*>x", "x"},
+                        Case{"a$b", "a$b"}, Case{"$<unclosed", "$<unclosed"}}) {
+    EXPECT_EQ(withoutPadding(c.in), c.out) << c.in;
+  }
+  EXPECT_EQ(withoutPadding(nullptr), "");
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "console/terminal/backend.h"
 #include "console/terminal/window.h"
 #include "testkit/screen_match.h"
 #include "testkit/vterm_screen.h"

@@ -28,6 +28,28 @@ TEST(TerminalWindow, HoldsTheFormFrom80x23) {
   }
 }
 
+// Where the screen's rows show: all of them from 25 rows; at 24 the bottom rule (row 24) is left
+// out and the footer shows on the bottom row; at 23 the rule and the footer are below the window.
+TEST(TerminalWindow, TheLayoutLeavesOutTheBottomRuleAt24Rows) {
+  struct Case {
+    int rows;
+    int row23, row24, row25;  // the window rows of screen rows 23 to 25
+    int cursorOn25;           // the window row of a cursor on screen row 25
+  };
+  for (const Case& c : {Case{25, 23, 24, 25, 25}, Case{40, 23, 24, 25, 25}, Case{24, 23, 0, 24, 24},
+                        Case{23, 23, 0, 0, 23}, Case{10, 0, 0, 0, 10}}) {
+    TerminalWindow w;
+    w.setSize(c.rows, 80);
+    const WindowLayout layout = w.layout();
+    SCOPED_TRACE(c.rows);
+    EXPECT_EQ(layout.windowRow(1), 1);
+    EXPECT_EQ(layout.windowRow(23), c.row23);
+    EXPECT_EQ(layout.windowRow(24), c.row24);
+    EXPECT_EQ(layout.windowRow(25), c.row25);
+    EXPECT_EQ(layout.cursorRow(25), c.cursorOn25);
+  }
+}
+
 // The operator sees only the notice: every key but Esc would change what cannot be seen.
 TEST(TerminalWindow, ASmallWindowRefusesEveryKeyButEscAndThenShowsTheFormClipped) {
   TerminalWindow w;

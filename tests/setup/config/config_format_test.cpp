@@ -186,3 +186,51 @@ TEST(ConfigBytesTest, SaveWritesEachValueWithCrLfAndNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Parsed in chunks of `size` bytes, with a report.
+ConfigRecord parsedInChunks(const std::string& bytes, std::size_t size, LoadReport& report) {
+  ConfigRecord record;
+  ConfigParser parser(record, &report);
+  bool wanted = true;
+  for (std::size_t at = 0; wanted && at < bytes.size(); at += size)
+    wanted = parser.feed(std::string_view(bytes).substr(at, size));
+  if (wanted) parser.finish();
+  return record;
+}
+
+// A run of NULs, whatever its length and wherever chunks split it, reads as one NUL: the same
+// values and the same report, after a CR, after an LF, at the start, inside a line and at the end.
+TEST(ConfigParserTest, ARunOfNulsReadsAsOneNul) {
+  const std::vector<std::string> shapes = {
+      "@a\r\nb\r\n",
+      "a@\r\nb\r\n",
+      "a\r@\nb\r\n",
+      "a\n@\rb\r\n",
+      "a\r\n@",
+      "a\rb@\x1a"
+      "c",
+      std::string(12 * 3, 'x') + "\r\n" + "@",
+  };
+  for (const std::string& shape : shapes) {
+    std::string one = shape;
+    one.replace(one.find('@'), 1, std::string(1, '\0'));
+    LoadReport oneReport;
+    const ConfigRecord oneRecord = parsedInChunks(one, one.size(), oneReport);
+    for (const std::size_t run : {2u, 31u, 32u, 33u, 100u, 5000u}) {
+      std::string many = shape;
+      many.replace(many.find('@'), 1, std::string(run, '\0'));
+      for (const std::size_t chunk :
+           {std::size_t{1}, std::size_t{7}, std::size_t{64}, many.size()}) {
+        SCOPED_TRACE(::testing::Message() << "shape " << testing::PrintToString(shape) << ", "
+                                          << run << " NULs, chunks of " << chunk);
+        LoadReport report;
+        EXPECT_EQ(parsedInChunks(many, chunk, report), oneRecord);
+        EXPECT_EQ(report, oneReport);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -2,13 +2,15 @@
 // complete new one. The new file has no name until just before the rename, so a save killed
 // before that leaves nothing behind; only a kill between that link and the rename (or, where the
 // file system cannot make unnamed files, at any point) can leave "config.tmp-<hex>", the only
-// stray name allowed.
+// stray name allowed. A --set killed on a missing file leaves no file or the whole new one.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,11 +19,30 @@
 #include "setup/config/config_format.h"
 #include "setup/config/config_save_steps.h"
 #include "setup/config/save_leftovers.h"
+#include "setup/script/script_modes.h"
 #include "tests/setup/config/config_test_support.h"
 
 using namespace setup;
 
 namespace {
+
+// `body` run in a child process, which is about to run it when this returns its pid.
+pid_t startReady(const std::function<void()>& body) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    (void)!::write(ready[1], "r", 1);
+    body();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte;
+  if (pid > 0 && ::read(ready[0], &byte, 1) != 1) ::kill(pid, SIGKILL);
+  ::close(ready[0]);
+  return pid;
+}
 
 ConfigRecord filled(char c) {
   ConfigRecord r;
@@ -44,19 +65,10 @@ TEST(ConfigKillTest, KilledSaveLeavesOldOrNewFileWhole) {
   int leftovers = 0;
   constexpr int kIterations = 200;
   for (int i = 0; i < kIterations; ++i) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(ready[0]);
-      (void)!::write(ready[1], "r", 1);
+    const pid_t pid = startReady([&] {
       for (bool useB = true;; useB = !useB) saveConfig(useB ? b : a, dir / "config");
-    }
-    ::close(ready[1]);
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // the child is about to save
-    ::close(ready[0]);
+    });
+    ASSERT_GT(pid, 0);
     ::usleep(static_cast<useconds_t>(delayMicros(random)));
     ::kill(pid, SIGKILL);
     int status = 0;
@@ -145,6 +157,41 @@ TEST(ConfigKillTest, TheNextSaveRemovesTheNewFileOfASaveKilledBeforeItsRename) {
   ASSERT_TRUE(saveConfig(a, dir / "config"));
   EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{"config"});
   EXPECT_EQ(testkit::readFile(dir / "config"), formatConfigBytes(a));
+}
+
+// --set killed at any moment on a missing file: afterwards there is no file, or the whole new
+// one; never an empty "config".
+TEST(ConfigKillTest, ASetKilledOnAMissingFileNeverLeavesAnEmptyFile) {
+  const std::string whole =
+      testkit::configBytes({"", "", "", "2", "", "", "", "", "", "", "", "", ""});
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<useconds_t> delay(0, 1500);
+  constexpr int kKills = 400;
+  int empty = 0, made = 0;
+  for (int i = 0; i < kKills; ++i) {
+    testkit::ScratchDir dir;
+    const pid_t pid = startReady([&] {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      runSet(dir / "config", {{4, "2"}});
+    });
+    ASSERT_GT(pid, 0);
+    ::usleep(delay(random));
+    ::kill(pid, SIGKILL);
+    ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+    const std::vector<std::string> names = testkit::listDir(dir.path());
+    if (names.empty()) continue;
+    ASSERT_EQ(names, std::vector<std::string>{"config"});
+    const std::string now = testkit::readFile(dir / "config");
+    if (now.empty()) {
+      ++empty;
+    } else {
+      ASSERT_EQ(now, whole);
+      ++made;
+    }
+  }
+  EXPECT_EQ(empty, 0) << "of " << kKills << " kills";
+  RecordProperty("kills_that_saved", made);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,28 +28,33 @@ using testkit::ScratchDir;
 
 namespace {
 
-// A --set run in a child process, its answers on /dev/null. The child closes the test's
-// descriptors first: one inherited from a held lock would keep that lock for it.
-pid_t startSet(const std::string& path, int line, const std::string& value) {
+// `body` run in a child process, its exit status the child's, its output on /dev/null. The child
+// closes the test's descriptors first: one inherited from a held lock would keep that lock for
+// it.
+pid_t startChild(const std::function<int()>& body) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close_range(3, ~0U, 0);
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    ::_exit(runSet(path, {{line, value}}));
+    ::_exit(body());
   }
   return pid;
 }
 
+pid_t startSet(const std::string& path, int line, const std::string& value) {
+  return startChild([&] { return runSet(path, {{line, value}}); });
+}
+
 // Whether `pid` is still running after `ms` milliseconds.
 bool stillRunningAfter(pid_t pid, int ms) {
-  for (int waited = 0; waited < ms; waited += 10) {
+  for (int waited = 0;; waited += 10) {
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+    if (waited >= ms) return true;
     ::usleep(10000);
   }
-  return true;
 }
 
 int exitCodeOf(pid_t pid) {
@@ -124,37 +130,36 @@ TEST(ConfigLockTest, ReadersShareTheLockAndWritersHoldItAlone) {
   EXPECT_TRUE(lockableNow(config, LOCK_EX));
 }
 
-// A writer on a missing file makes no file to hold the lock: it locks the directory, and a second
-// writer waits for it there, then finds the file the first one saved.
+// A writer on a missing file makes no file to hold the lock: it locks the directory, where a
+// second writer and a reader wait for it, and then find the file it saved.
 TEST(ConfigLockTest, AWriterOnAMissingFileLocksItsDirectoryAndMakesNothing) {
   ScratchDir dir;
   const std::string config = dir / "config";
-  const pid_t set = [&] {
+  const ConfigRecord saved = testkit::recordOf(sampleValues());
+  const ConfigRecord setAfter = testkit::recordOf(sampleWith(kModemPort, "2"));
+  pid_t set = -1, reader = -1;
+  {
     ConfigLock first;
-    EXPECT_TRUE(first.acquire(config, LockKind::Exclusive));
+    ASSERT_TRUE(first.acquire(config, LockKind::Exclusive));
     ConfigRecord record;
     LoadReport report;
     first.load(record, &report);
     EXPECT_TRUE(report.missing);
     EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{});
     EXPECT_FALSE(lockableNow(dir.path(), LOCK_EX));
-    const pid_t pid = startSet(config, kModemPort, "2");
-    EXPECT_TRUE(stillRunningAfter(pid, 300)) << "the second writer did not wait";
-    EXPECT_TRUE(saveConfig(testkit::recordOf(sampleValues()), config));
-    return pid;
-  }();
+    set = startSet(config, kModemPort, "2");
+    reader = startChild([&] {
+      const LockedLoad loaded = loadConfigLocked(config);
+      return loaded.lock && (loaded.record == saved || loaded.record == setAfter) ? 0 : 1;
+    });
+    EXPECT_TRUE(stillRunningAfter(set, 300)) << "the second writer did not wait";
+    EXPECT_TRUE(stillRunningAfter(reader, 0)) << "the reader did not wait";
+    EXPECT_TRUE(saveConfig(saved, config));
+  }
   EXPECT_EQ(exitCodeOf(set), 0);
+  EXPECT_EQ(exitCodeOf(reader), 0) << "the reader did not see a saved file";
   EXPECT_EQ(readFile(config), configBytes(sampleWith(kModemPort, "2")));
   EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{"config"});
-}
-
-TEST(ConfigLockTest, AReaderOfAMissingFileNeedsNoLock) {
-  ScratchDir dir;
-  ConfigLock writer;
-  ASSERT_TRUE(writer.acquire(dir / "config", LockKind::Exclusive));
-  const LockedLoad loaded = loadConfigLocked(dir / "config");
-  EXPECT_TRUE(loaded.lock);
-  EXPECT_TRUE(loaded.report.missing);
 }
 
 struct FailureCase {
@@ -190,13 +195,15 @@ TEST(ConfigLockTest, AWriteOnlyFileIsLockedAndItsLoadSaysWhy) {
   if (!config_test::runHereWithoutOverride()) return;
   ScratchDir dir;
   config_test::writeFile(dir / "config", configBytes(sampleValues()), 0200);
-  ConfigLock lock;
-  ASSERT_TRUE(lock.acquire(dir / "config", LockKind::Exclusive));
-  ConfigRecord record;
-  LoadReport report;
-  lock.load(record, &report);
-  EXPECT_EQ(report.openError, EACCES);
-  EXPECT_EQ(record, ConfigRecord{});
+  {
+    ConfigLock lock;
+    ASSERT_TRUE(lock.acquire(dir / "config", LockKind::Exclusive));
+    ConfigRecord record;
+    LoadReport report;
+    lock.load(record, &report);
+    EXPECT_EQ(report.openError, EACCES);
+    EXPECT_EQ(record, ConfigRecord{});
+  }
   const LockedLoad reader = loadConfigLocked(dir / "config");
   EXPECT_EQ(reader.lock.step, SaveStep::Open);
   EXPECT_EQ(reader.lock.err, EACCES);

@@ -1,6 +1,6 @@
 // The file shared by the form and by scripts at the same moment, tried many times over: no value
 // lost between the form's save and a --set loop, no reader seeing a mix of an old file and a new
-// one, no empty file left by a --set killed on a missing file. Slow, so labelled as such.
+// one. Slow, so labelled as such.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -64,20 +64,30 @@ class SlowKeys final : public console::ConsoleBackend {
   std::function<void()> beforeLast_;
 };
 
-// A child process that runs --set terminal-id=TERMINAL000n for n = 1, 2, ... until told to stop,
-// then tells the last n it set, or 0 after a run that failed.
+constexpr int kInquiryPath = 10;
+
+std::string inquiryPath(int n) {
+  return "C:\\INQ" + std::to_string(n);
+}
+
+// A child process that runs --set on line `line` with the values valueOf(1), valueOf(2), ...
+// until told to stop, then tells the last n it set, or 0 after a run that failed.
 struct SetLoop {
+  int line;
+  std::string (*valueOf)(int);
   pid_t pid = -1;
   int stopFd = -1;
   int resultFd = -1;
 
-  explicit SetLoop(const std::string& config) {
+  SetLoop(const std::string& config, int l, std::string (*v)(int)) : line(l), valueOf(v) {
     int stop[2], result[2];
     if (::pipe(stop) != 0 || ::pipe(result) != 0) return;
     pid = ::fork();
     if (pid == 0) {
-      ::close(stop[1]);
-      ::close(result[0]);
+      // Nothing of the test's but its own pipes: another loop's would keep that one running.
+      for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != stop[0] && fd != result[1]) ::close(fd);
+      }
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
       ::dup2(null, 2);
@@ -85,7 +95,7 @@ struct SetLoop {
       for (int n = 1;; ++n) {
         pollfd p{stop[0], POLLIN, 0};
         if (::poll(&p, 1, 0) > 0) break;
-        if (runSet(config, {{kTerminalId, terminalId(n)}}) != 0) {
+        if (runSet(config, {{line, valueOf(n)}}) != 0) {
           last = 0;
           break;
         }
@@ -109,13 +119,14 @@ struct SetLoop {
     if (::read(resultFd, &last, sizeof last) != sizeof last) last = 0;
     ::close(resultFd);
     ::waitpid(pid, nullptr, 0);
-    return last > 0 ? terminalId(last) : "";
+    return last > 0 ? valueOf(last) : "";
   }
 };
 
-// The form open while --set runs in a loop on another field, the loop's last run ended just before
-// Esc: the operator's value and the script's last one are both in the file, nothing else
-// changed.
+// The form open while --set runs in two loops on two other fields, one ended just before Esc (the
+// save must keep what it set since the form's load), one going on through the save (the two
+// must not meet): the operator's value and each loop's last one are all in the file, nothing
+// else changed.
 class ConfigRaceTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ConfigRaceTest, TheFormAndASetLoopLoseNoValue) {
@@ -130,19 +141,24 @@ TEST_P(ConfigRaceTest, TheFormAndASetLoopLoseNoValue) {
       ASSERT_EQ(::link(config.c_str(), (dir / "other").c_str()), 0);
     }
     const std::string typed = "55500" + std::to_string(10 + i);
-    SetLoop loop(config);
+    SetLoop loop(config, kTerminalId, terminalId);
+    SetLoop through(config, kInquiryPath, inquiryPath);
     ASSERT_GT(loop.pid, 0);
+    ASSERT_GT(through.pid, 0);
     std::string last;
     SlowKeys keys(testkit::keys::cat(
                       {testkit::keys::typed(typed), {testkit::keys::enter}, {testkit::keys::esc}}),
                   [&] { last = loop.stop(); });
     console::TextConsole console(keys);
     const RunEnd end = runSetup(console, config);
+    const std::string lastThrough = through.stop();
     ASSERT_EQ(end, RunEnd::Saved);
     ASSERT_NE(last, "") << "a --set failed";
+    ASSERT_NE(lastThrough, "") << "a --set failed";
     std::vector<std::string> wanted = sampleValues();
     wanted[0] = typed;
     wanted[kTerminalId - 1] = last;
+    wanted[kInquiryPath - 1] = lastThrough;
     if (readFile(config) != configBytes(wanted)) ++lost;
   }
   EXPECT_EQ(lost, 0) << "of " << kTries << " tries";
@@ -190,48 +206,6 @@ TEST(ConfigRaceTest, ReadersDuringInPlaceSavesNeverSeeAMix) {
   ::kill(writer, SIGKILL);
   ::waitpid(writer, nullptr, 0);
   EXPECT_EQ(mixed, 0) << "of " << kReads << " reads";
-}
-
-// --set killed at any moment on a missing file: afterwards there is no file, or the whole new
-// one; never an empty "config".
-TEST(ConfigRaceTest, ASetKilledOnAMissingFileNeverLeavesAnEmptyFile) {
-  const std::string whole = configBytes({"", "", "", "2", "", "", "", "", "", "", "", "", ""});
-  std::uniform_int_distribution<useconds_t> delay(0, 1500);
-  constexpr int kKills = 400;
-  int empty = 0, made = 0;
-  for (int i = 0; i < kKills; ++i) {
-    ScratchDir dir;
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(ready[0]);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      (void)!::write(ready[1], "r", 1);
-      ::_exit(runSet(dir / "config", {{4, "2"}}));
-    }
-    ::close(ready[1]);
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ::usleep(delay(random()));
-    ::kill(pid, SIGKILL);
-    ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
-    const std::vector<std::string> names = testkit::listDir(dir.path());
-    if (names.empty()) continue;
-    ASSERT_EQ(names, std::vector<std::string>{"config"});
-    const std::string now = readFile(dir / "config");
-    if (now.empty()) {
-      ++empty;
-    } else {
-      ASSERT_EQ(now, whole);
-      ++made;
-    }
-  }
-  EXPECT_EQ(empty, 0) << "of " << kKills << " kills";
-  RecordProperty("kills_that_saved", made);
 }
 
 }  // namespace

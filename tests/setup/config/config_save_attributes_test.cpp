@@ -94,17 +94,35 @@ bool addInodeFlags(const std::string& path, int add) {
 }
 
 // Flags an owner may set with chattr (+d no dump, +A no access times) are given to the new file.
+// A file system that takes them and drops one would leave the new file without it: the old one
+// is then written in place and keeps them all.
 TEST(ConfigSaveAttributesTest, ChattrFlagsOfTheOwnerAreKept) {
-  ScratchDir dir;
-  const std::string config = dir / "config";
-  writeFile(config, kOld);
-  constexpr int kFlags = FS_NODUMP_FL | FS_NOATIME_FL;
-  if (!addInodeFlags(config, kFlags)) GTEST_SKIP() << "the file system here keeps no +d and +A";
-  const ino_t inode = lstatOf(config).st_ino;
-  ASSERT_TRUE(saveConfig(kNewRecord, dir / "config"));
-  EXPECT_EQ(readFile(config), kNew);
-  EXPECT_NE(lstatOf(config).st_ino, inode) << "a file system that keeps them takes them anew";
-  EXPECT_EQ(inodeFlags(config) & kFlags, kFlags);
+  struct Case {
+    const char* name;
+    std::vector<config_test::InjectedFault> faults;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"kept by the new file", {}, false},
+      {"one dropped by the new file", {{SaveStep::Flags, EOPNOTSUPP}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string config = dir / "config";
+    writeFile(config, kOld);
+    constexpr int kFlags = FS_NODUMP_FL | FS_NOATIME_FL;
+    if (!addInodeFlags(config, kFlags)) GTEST_SKIP() << "the file system here keeps no +d and +A";
+    const ino_t inode = lstatOf(config).st_ino;
+    config_test::injectFaults(c.faults);
+    const SaveResult saved = saveConfig(kNewRecord, config);
+    config_test::injectFaults({});
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(readFile(config), kNew);
+    EXPECT_EQ(lstatOf(config).st_ino == inode, c.inPlace);
+    EXPECT_EQ(inodeFlags(config) & kFlags, kFlags);
+    EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{"config"});
+  }
 }
 
 TEST(ConfigSaveAttributesTest, AclAndUserAttributeAreKept) {
@@ -212,6 +230,47 @@ TEST(ConfigSaveAttributesTest, SetGroupIdDirectoryKeepsTheFilesGroup) {
     EXPECT_EQ(after.st_ino == inode, c.inPlace);
     EXPECT_EQ(testkit::listDir(shared), std::vector<std::string>{"config"});
   }
+}
+
+// An ordinary user's own set-user-ID file keeps the bit on the new file: it is given after the
+// writes, which clear it for anyone without CAP_FSETID.
+TEST(ConfigSaveAttributesTest, SetIdBitsOfAnOrdinaryOwnersFileAreKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may make the user of this fixture";
+  ScratchDir dir(0755);
+  const std::string home = dir / "home";
+  ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(home.c_str(), kUser, kUserGroup), 0);
+  const std::string config = home + "/config";
+  writeFile(config, kOld);
+  ASSERT_EQ(::chown(config.c_str(), kUser, kUserGroup), 0);
+  ASSERT_EQ(::chmod(config.c_str(), 04644), 0);
+  const ino_t inode = lstatOf(config).st_ino;
+  EXPECT_EQ(config_test::runInChild([&]() -> std::string {
+              if (!config_test::becomeUser(kUser, kUserGroup)) return "cannot become the user";
+              return saveConfig(kNewRecord, config) ? "" : "the save failed";
+            }),
+            "");
+  EXPECT_EQ(readFile(config), kNew);
+  EXPECT_NE(lstatOf(config).st_ino, inode) << "the file was to be replaced";
+  EXPECT_EQ(lstatOf(config).st_mode & 07777, 04644u);
+}
+
+// Root saving someone else's set-user-ID and set-group-ID file: the new file gets the owner first,
+// since a change of owner clears both bits, and the mode after.
+TEST(ConfigSaveAttributesTest, RootKeepsTheOwnerAndTheSetIdBitsOfAnotherUsersFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  ScratchDir dir;
+  const std::string config = dir / "config";
+  writeFile(config, kOld);
+  ASSERT_EQ(::chown(config.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(config.c_str(), 06755), 0);
+  const ino_t inode = lstatOf(config).st_ino;
+  ASSERT_TRUE(saveConfig(kNewRecord, config));
+  const struct stat after = lstatOf(config);
+  EXPECT_NE(after.st_ino, inode) << "the file was to be replaced";
+  EXPECT_EQ(after.st_uid, 65534u);
+  EXPECT_EQ(after.st_gid, 65534u);
+  EXPECT_EQ(after.st_mode & 07777, 06755u);
 }
 
 }  // namespace

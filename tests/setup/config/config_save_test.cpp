@@ -359,6 +359,10 @@ TEST_P(ConfigSaveFaultTest, EachKindOfSaveEndsAsItShould) {
     config_test::injectFaults({});
 
     EXPECT_EQ(saved.ok(), outcome == Outcome::Replaced || outcome == Outcome::InPlace);
+    if (!saved) {  // the failure named is the one injected, not what a clean-up met after it
+      EXPECT_EQ(saved.step, GetParam().step);
+      EXPECT_EQ(saved.err, EIO);
+    }
     EXPECT_EQ(config_test::openFdCount(), fdsBefore);
     EXPECT_EQ(listDir(dir.path()), names);
     const std::string now = readFile(config);
