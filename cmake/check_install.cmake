@@ -1,7 +1,7 @@
-# cmake -DBUILD_DIR=<build> -DPREFIX=<scratch> -DPACKAGE_NAME=<name> -P check_install.cmake
-# Installs the build into a scratch prefix and checks that the program, its manual page, its bash
-# completion and the package's documents land where `man`, the shell, bash-completion and dpkg
-# look for them, and that the installed program is stripped.
+# cmake -DBUILD_DIR=<build> -DPREFIX=<scratch> -P check_install.cmake
+# Installs the build into a scratch prefix and checks that the program, its manual page and its
+# bash completion land where the shell, `man` and bash-completion look for them, and that the
+# installed program is stripped.
 cmake_minimum_required(VERSION 3.21)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -9,8 +9,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
-foreach(path bin/setup share/man/man1/setup.1.gz share/bash-completion/completions/setup
-             share/doc/${PACKAGE_NAME}/copyright share/doc/${PACKAGE_NAME}/changelog.gz)
+foreach(path bin/setup share/man/man1/setup.1.gz share/bash-completion/completions/setup)
   if(NOT EXISTS ${PREFIX}/${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()

@@ -11,14 +11,18 @@ program="cmake make g++ libncurses-dev"
 # GoogleTest; libvterm with pkg-config to find it; the terminfo entries the tests use
 # (ncurses-base, ncurses-term, kitty-terminfo); python3 and util-linux (setpriv, unshare) for the
 # test scripts;
-# groff, man and mandoc for the manual page; dpkg-dev, file and lintian for the package;
-# bash-completion for the completion's test; ansible-core and python3-pytest for the Ansible
-# collection's and its example's; openssh-server, openssh-client and iproute2 for the fleet test's
-# hosts.
+# groff, man and mandoc for the manual page; bash-completion for the completion's test;
+# ansible-core and python3-pytest for the Ansible collection's tests and its example's (and
+# ansible-core to build the collection's package); openssh-server, openssh-client and iproute2
+# for the fleet test's hosts;
+# for the Debian package: dpkg-dev and debhelper build it, lintian checks it, mmdebstrap makes the
+# throwaway root in which autopkgtest runs its tests (its unshare server maps users with uidmap).
 tests="$program libgtest-dev pkg-config libvterm-dev ncurses-base ncurses-term kitty-terminfo
-  python3 util-linux groff-base man-db mandoc dpkg-dev file lintian bash-completion ansible-core
-  python3-pytest openssh-server openssh-client iproute2"
-ci="$tests clang libclang-rt-14-dev"
+  python3 util-linux groff-base man-db mandoc bash-completion ansible-core python3-pytest
+  openssh-server openssh-client iproute2
+  dpkg-dev debhelper file lintian mmdebstrap autopkgtest uidmap"
+# clang with its sanitizer and libFuzzer runtime, the one that goes with the installed clang.
+ci="$tests clang libclang-rt-dev"
 
 case "${1:-}" in
   program) wanted=$program ;;

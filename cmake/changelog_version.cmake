@@ -1,0 +1,50 @@
+# The version and its day, read from the newest entry of debian/changelog: the one place they are
+# written. --version, the manual page and the package all take them from there.
+#   SETUP_CHANGELOG_VERSION   the entry's version, such as 1.2
+#   SETUP_RELEASE_DATE        the day of its trailer line, as YYYY-MM-DD
+# Included before project(), which takes the version; a configure runs again when it changes.
+set(changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+file(STRINGS ${changelog} changelog_lines)
+
+set(SETUP_CHANGELOG_VERSION "")
+set(SETUP_RELEASE_DATE "")
+foreach(line IN LISTS changelog_lines)
+  if(NOT SETUP_CHANGELOG_VERSION)
+    if(NOT line MATCHES "^[a-z0-9][a-z0-9.+-]* \\(([^)]+)\\) ")
+      message(FATAL_ERROR "debian/changelog does not start with \"package (version) ...\": ${line}")
+    endif()
+    set(SETUP_CHANGELOG_VERSION "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^ -- .*>  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    set(day "${CMAKE_MATCH_1}")
+    set(year "${CMAKE_MATCH_3}")
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    list(FIND months "${CMAKE_MATCH_2}" month)
+    if(month EQUAL -1)
+      message(FATAL_ERROR "debian/changelog: no month called ${CMAKE_MATCH_2}: ${line}")
+    endif()
+    math(EXPR month "${month} + 1")
+    string(LENGTH "${day}" day_digits)
+    string(LENGTH "${month}" month_digits)
+    if(day_digits EQUAL 1)
+      set(day "0${day}")
+    endif()
+    if(month_digits EQUAL 1)
+      set(month "0${month}")
+    endif()
+    set(SETUP_RELEASE_DATE "${year}-${month}-${day}")
+    break()
+  endif()
+endforeach()
+# The package is the project's own (a native package), so its version is the program's: numbers
+# with dots, as project() takes them, and no Debian revision.
+if(NOT SETUP_CHANGELOG_VERSION MATCHES "^[0-9]+(\\.[0-9]+)*$")
+  message(FATAL_ERROR "debian/changelog: version \"${SETUP_CHANGELOG_VERSION}\" is not numbers "
+                      "with dots (such as 1.2)")
+endif()
+if(NOT SETUP_RELEASE_DATE)
+  message(FATAL_ERROR "debian/changelog: its first entry has no \" -- name <address>  date\" line")
+endif()
+unset(changelog)
+unset(changelog_lines)
+unset(months)

@@ -1,0 +1,42 @@
+# add_tool_test(NAME <name> OPTION <option> NEEDS <program>=<package>... COMMAND <command>...)
+# A test that runs programs beyond the build (lintian, ansible-playbook, groff...). Each configure
+# looks for them afresh (nothing cached, so a package removed since is noticed). Where one is
+# missing the test is still there and fails, naming the Debian package: leaving such a test out
+# is done on purpose, with -D<option>=OFF, never by a test reported as passed or skipped.
+# A <program> with a slash is a file that must exist (such as a framework's script).
+function(add_tool_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;OPTION" "NEEDS;COMMAND")
+  set(missing_packages "")
+  set(missing_programs "")
+  foreach(need IN LISTS arg_NEEDS)
+    string(REGEX MATCH "^([^=]+)=(.+)$" _ "${need}")
+    set(program "${CMAKE_MATCH_1}")
+    set(package "${CMAKE_MATCH_2}")
+    if(program MATCHES "/")
+      if(EXISTS "${program}")
+        continue()
+      endif()
+    else()
+      # find_program skips the search while the variable holds an earlier find.
+      unset(found_program)
+      find_program(found_program NAMES ${program} NO_CACHE)
+      if(found_program)
+        continue()
+      endif()
+    endif()
+    list(APPEND missing_programs ${program})
+    list(APPEND missing_packages ${package})
+  endforeach()
+  if(NOT missing_packages)
+    add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND})
+    return()
+  endif()
+  list(REMOVE_DUPLICATES missing_packages)
+  list(JOIN missing_programs ", " programs)
+  list(JOIN missing_packages " " packages)
+  set(why "${arg_NAME} needs ${programs}: install the Debian package(s) ${packages} "
+          "(tools/install-deps.sh tests), or configure with -D${arg_OPTION}=OFF to leave it out")
+  string(JOIN "" why ${why})
+  message(WARNING "${why}")
+  add_test(NAME ${arg_NAME} COMMAND sh -c "echo \"$1\" >&2; exit 1" sh "${why}")
+endfunction()
