@@ -4,6 +4,9 @@
 #   SETUP_RELEASE_DATE        the day of its trailer line, as YYYY-MM-DD
 # Included before project(), which takes the version; a configure runs again when it changes.
 set(changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
+if(NOT EXISTS ${changelog})
+  message(FATAL_ERROR "debian/changelog, which holds the version, is missing from the source")
+endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
 file(STRINGS ${changelog} changelog_lines)
 
