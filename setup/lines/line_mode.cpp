@@ -10,6 +10,7 @@
 #include "setup/config/config_lock.h"
 #include "setup/config/config_merge.h"
 #include "setup/lines/answer_line.h"
+#include "setup/lines/continue_signal.h"
 #include "setup/lines/ending_signals.h"
 #include "setup/lines/line_dialogue.h"
 #include "setup/lines/line_output.h"
@@ -52,6 +53,7 @@ LineModeSettings lineModeSettings(std::string file, bool chosenForTerminal) {
   const char* term = std::getenv("TERM");
   if (chosenForTerminal && term != nullptr) s.chosenFor = term;
   s.echo = ::isatty(kIn) == 0;
+  s.promptAfterStop = !s.echo;
   s.bell = ::isatty(kOut) != 0 && (term == nullptr || std::strcmp(term, "dumb") != 0);
   return s;
 }
@@ -65,9 +67,24 @@ LineModeEnd runLineMode(const LineModeSettings& settings) {
     tell(whyNot);
     return {1};
   }
+  ContinueSignal continued;
+  if (settings.promptAfterStop && !continued.start(whyNot)) {
+    tell(whyNot);
+    return {1};
+  }
   LineDialogue dialogue(file, loaded, settings.bell);
   LineOutput out(kOut, signals.wakeFd());
   LineReader reader(kIn, signals.wakeFd());
+  // Continued after a stop while an answer is awaited: the open prompt again, on a line of its
+  // own. A line typed in part before the stop is the terminal's: its line discipline holds it
+  // (Ctrl-Z itself drops it, unless NOFLSH is set) and nothing here has read it, so the prompt
+  // alone is shown, and what is typed next completes that line.
+  reader.whileWaiting(continued.wakeFd(), [&] {
+    if (!continued.take()) return;
+    std::string again(1, '\n');
+    again += dialogue.prompt();
+    out.write(again);
+  });
   std::string text;
   if (!settings.chosenFor.empty()) {
     text = "Terminal type '" + visibleText(settings.chosenFor) +
@@ -75,6 +92,7 @@ LineModeEnd runLineMode(const LineModeSettings& settings) {
   }
   text += dialogue.opening();
   for (;;) {
+    continued.take();  // a stop before the prompt is shown is answered by the prompt itself
     out.write(text + dialogue.prompt());
     AnswerLine line;
     const LineRead read = reader.next([&](std::string_view piece) {
@@ -103,6 +121,7 @@ LineModeEnd runLineMode(const LineModeSettings& settings) {
       {
         // As the form saves: under the exclusive lock, merged with what scripts changed since.
         const EndingSignalsHeld held;
+        const ContinueSignalHeld continuing;
         saved = saveConfigMerged(file, loaded, dialogue.record());
       }
       if (!saved) {

@@ -13,6 +13,8 @@ struct LineModeSettings {
   std::string chosenFor;        // TERM, when chosen because that terminal cannot show the form
   bool echo = false;            // input is no terminal: each answer is written after its prompt
   bool bell = false;            // output is a terminal other than "dumb": a refusal rings
+  // Input is a terminal: continued after a stop, the open prompt is shown again.
+  bool promptAfterStop = false;
 };
 
 // The settings for where the program runs: its standard input and output, and TERM.

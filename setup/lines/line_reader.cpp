@@ -60,18 +60,21 @@ std::size_t LineReader::heldBack() const {
 
 bool LineReader::fill(LineRead& out) {
   for (;;) {
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    const int n = ::poll(fds, wakeFd_ >= 0 ? 2 : 1, -1);
+    // A descriptor of -1 is passed over by poll.
+    pollfd fds[3] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {callFd_, POLLIN, 0}};
+    const int n = ::poll(fds, 3, -1);
     if (n < 0) {
       if (errno == EINTR) continue;  // a signal's wake-up byte shows in the next poll
       error_ = errno;
       out = LineRead::kFailed;
       return false;
     }
-    if (wakeFd_ >= 0 && (fds[1].revents & POLLIN) != 0) {
+    if ((fds[1].revents & POLLIN) != 0) {
       out = LineRead::kInterrupted;
       return false;
     }
+    // Before the input that came with it: what it writes then stands before the next line.
+    if ((fds[2].revents & POLLIN) != 0 && call_) call_();
     if (fds[0].revents == 0) continue;
     const ssize_t got = ::read(fd_, buffer_ + end_, kBufferBytes - end_);
     if (got > 0) {

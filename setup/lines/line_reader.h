@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 namespace setup {
 
@@ -18,9 +19,17 @@ enum class LineRead {
 class LineReader {
  public:
   using PieceSink = std::function<void(std::string_view)>;
+  using Call = std::function<void()>;
 
   // Reads from `fd`; a wait for input also ends when `wakeFd` (-1: none) is readable.
   LineReader(int fd, int wakeFd) : fd_(fd), wakeFd_(wakeFd) {}
+
+  // While a wait for input goes on, `call` runs each time `fd` (-1: none) is readable, and the
+  // wait goes on, the line read so far kept; `call` must take what made `fd` readable.
+  void whileWaiting(int fd, Call call) {
+    callFd_ = fd;
+    call_ = std::move(call);
+  }
 
   // Reads the next line, handing its bytes to `piece` in order: without its LF and without a CR
   // just before the LF, never splitting a UTF-8 character. Once the input has ended it is not
@@ -41,6 +50,8 @@ class LineReader {
   static constexpr std::size_t kBufferBytes = 4096;
   int fd_;
   int wakeFd_;
+  int callFd_ = -1;
+  Call call_;
   char buffer_[kBufferBytes];
   std::size_t start_ = 0;  // buffered bytes not yet handed over: [start_, end_)
   std::size_t end_ = 0;

@@ -423,6 +423,28 @@ TEST(LinesPiped, TheSaveKeepsWhatAScriptChangedMeanwhile) {
   EXPECT_EQ(readFile(s.path), configBytes(after));
 }
 
+// Nothing stops a pipe, but a stop and a continuation from elsewhere leave its log as it was.
+TEST(LinesPiped, AStopAndAContinuationChangeNothing) {
+  ::signal(SIGPIPE, SIG_IGN);
+  Sample s;
+  PipedRun run({"--lines"}, s.dir.path());
+  run.send("=5550000\n55");
+  ASSERT_TRUE(run.pumpUntil([&] { return run.out.ends_with(prompt(2) + "55"); })) << run.out;
+  run.signal(SIGSTOP);
+  run.signal(SIGCONT);
+  run.pumpUntil([] { return false; }, 200);
+  run.send("50001\n.save\n");
+  run.closeInput();
+  const std::optional<ExitStatus> status = run.finish();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0) << status->describe() << run.err;
+  EXPECT_EQ(run.out, kOpening + prompt(1) + "=5550000\n" + prompt(2) + "5550001\n" + prompt(3) +
+                         ".save\nSaved config.\n");
+  std::vector<std::string> after = sampleWith(1, "5550000");
+  after[1] = "5550001";
+  EXPECT_EQ(readFile(s.path), configBytes(after));
+}
+
 // A line far longer than any field is refused whole, quoted by its start, and echoed whole.
 TEST(LinesPiped, ALongLineIsRefusedWhole) {
   Sample s;
@@ -544,6 +566,12 @@ class OnTerminal {
     pty_.collect(50, kWaitMs, [&] { return text().ends_with(tail); });
     return text().ends_with(tail);
   }
+  // Waits until the program is stopped, reading what it wrote before.
+  bool waitStopped() {
+    for (const double end = nowMs() + kWaitMs; !pty_.stopped() && nowMs() < end;) pty_.pump(20);
+    pty_.drainFor(50);
+    return pty_.stopped();
+  }
   // Types `line` and waits for the output to end with `next`.
   bool answer(const std::string& line, const std::string& next) {
     pty_.send(line);
@@ -642,6 +670,40 @@ TEST(LinesOnTerminal, CtrlCInterruptsCtrlDEndsTheInputNeitherWrites) {
     }
     EXPECT_EQ(t.pty().output().find('\x1b'), std::string::npos);
     untouched.check();
+  }
+}
+
+// Stopped while a prompt waits (by a signal, or by Ctrl-Z as the terminal gives it) and continued:
+// the open prompt again on a line of its own, the answer still taken, and saved. A stop from
+// elsewhere leaves what was typed in part with the terminal, to be completed; Ctrl-Z drops it.
+TEST(LinesOnTerminal, ContinuedAfterAStopItShowsTheOpenPromptAgain) {
+  for (const char* term : {"dumb", "xterm-256color"}) {
+    for (const bool byKey : {false, true}) {
+      SCOPED_TRACE(std::string(term) + (byKey ? ", Ctrl-Z" : ", SIGSTOP"));
+      OnTerminal t(term, {"--lines"});
+      ASSERT_TRUE(t.started()) << t.error();
+      ASSERT_TRUE(t.waitEnd(prompt(1)));
+      t.pty().send("555");
+      ASSERT_TRUE(t.waitEnd(prompt(1) + "555"));
+      if (byKey) {
+        t.pty().send("\x1a");
+      } else {
+        ASSERT_TRUE(t.pty().signal(SIGSTOP));
+      }
+      ASSERT_TRUE(t.waitStopped());
+      const std::string before = t.text();
+      ASSERT_TRUE(t.pty().signal(SIGCONT));
+      ASSERT_TRUE(t.waitEnd("\n" + prompt(1))) << t.text();
+      EXPECT_EQ(t.text(), before + "\n" + prompt(1)) << "nothing but the prompt, once";
+      ASSERT_TRUE(t.answer(byKey ? "5550000\n" : "0000\n", prompt(2))) << t.text();
+      t.pty().send(".save\n");
+      const std::optional<ExitStatus> status = t.pty().waitExit(kWaitMs);
+      ASSERT_TRUE(status);
+      EXPECT_EQ(status->code, 0) << status->describe();
+      EXPECT_TRUE(t.text().ends_with(prompt(2) + ".save\nSaved config.\n")) << t.text();
+      EXPECT_EQ(t.pty().output().find('\x1b'), std::string::npos) << t.pty().output();
+      EXPECT_EQ(readFile(t.path()), configBytes(sampleWith(1, "5550000")));
+    }
   }
 }
 

@@ -1,6 +1,6 @@
 // Answers read line by line from a pipe, a file or a terminal: the line ends, CR before LF, the
 // last line without its end, type-ahead kept, characters never cut between pieces, a wait that a
-// signal's wake-up ends, and an end of input that stays the end.
+// signal's wake-up ends, a call while waiting, and an end of input that stays the end.
 
 #include "setup/lines/line_reader.h"
 
@@ -129,6 +129,31 @@ TEST(LineReader, AWaitEndsWhenTheWakeUpDescriptorIsReadable) {
   char byte = 0;
   EXPECT_EQ(::read(wake[0], &byte, 1), 1) << "the wake-up byte is the signals' own to take";
   for (int fd : {input[0], input[1], wake[0], wake[1]}) ::close(fd);
+}
+
+// The call runs only while a wait goes on, and the line read so far is kept across it.
+TEST(LineReader, AWaitCallsWhatIsReadableAndGoesOn) {
+  int input[2], call[2];
+  ASSERT_EQ(::pipe(input), 0);
+  ASSERT_EQ(::pipe(call), 0);
+  LineReader reader(input[0], -1);
+  int calls = 0;
+  reader.whileWaiting(call[0], [&] {
+    char byte = 0;
+    ASSERT_EQ(::read(call[0], &byte, 1), 1);
+    ++calls;
+    ASSERT_EQ(::write(input[1], "rest\n", 5), 5);
+  });
+  ASSERT_EQ(::write(input[1], "1\n2\npart", 8), 8);
+  EXPECT_EQ(readLine(reader).line, "1");
+  ASSERT_EQ(::write(call[1], "x", 1), 1);
+  EXPECT_EQ(readLine(reader).line, "2") << "a line that waits is no wait";
+  EXPECT_EQ(calls, 0);
+  const Read r = readLine(reader);
+  EXPECT_EQ(r.result, LineRead::kLine);
+  EXPECT_EQ(r.line, "partrest");
+  EXPECT_EQ(calls, 1);
+  for (int fd : {input[0], input[1], call[0], call[1]}) ::close(fd);
 }
 
 TEST(LineReader, ATerminalsEndOfInputStaysTheEnd) {
