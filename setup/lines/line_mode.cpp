@@ -10,12 +10,11 @@
 #include "setup/config/config_lock.h"
 #include "setup/config/config_merge.h"
 #include "setup/lines/answer_line.h"
-#include "setup/lines/continue_signal.h"
-#include "setup/lines/ending_signals.h"
 #include "setup/lines/line_dialogue.h"
 #include "setup/lines/line_output.h"
 #include "setup/lines/line_reader.h"
 #include "setup/lines/visible_text.h"
+#include "setup/lines/waking_signals.h"
 #include "setup/script/failure_text.h"
 
 namespace setup {
@@ -61,19 +60,19 @@ LineModeSettings lineModeSettings(std::string file, bool chosenForTerminal) {
 LineModeEnd runLineMode(const LineModeSettings& settings) {
   const std::string& file = settings.file;
   const ConfigRecord loaded = loadConfigForEditing(file);
-  EndingSignals signals;
+  WakingSignals signals({SIGINT, SIGTERM, SIGHUP}, true);
   std::string whyNot;
   if (!signals.start(whyNot)) {
     tell(whyNot);
     return {1};
   }
-  ContinueSignal continued;
+  WakingSignals continued({SIGCONT}, false);
   if (settings.promptAfterStop && !continued.start(whyNot)) {
     tell(whyNot);
     return {1};
   }
   LineDialogue dialogue(file, loaded, settings.bell);
-  LineOutput out(kOut, signals.wakeFd());
+  LineOutput out(kOut, signals);
   LineReader reader(kIn, signals.wakeFd());
   // Continued after a stop while an answer is awaited: the open prompt again, on a line of its
   // own. A line typed in part before the stop is the terminal's: its line discipline holds it
@@ -99,7 +98,7 @@ LineModeEnd runLineMode(const LineModeSettings& settings) {
       line.add(piece);
       if (settings.echo) out.write(visibleText(piece));
     });
-    if (const int sig = EndingSignals::caught(); sig != 0)
+    if (const int sig = signals.first(); sig != 0)
       return endWithout(out, file, "interrupted", 128 + sig, sig);
     if (out.failed()) break;
     if (read == LineRead::kEnded) return endWithout(out, file, "input ended before .save", 1);
@@ -120,8 +119,8 @@ LineModeEnd runLineMode(const LineModeSettings& settings) {
       SaveResult saved;
       {
         // As the form saves: under the exclusive lock, merged with what scripts changed since.
-        const EndingSignalsHeld held;
-        const ContinueSignalHeld continuing;
+        const WakingSignals::Held held(signals);
+        const WakingSignals::Held continuing(continued);
         saved = saveConfigMerged(file, loaded, dialogue.record());
       }
       if (!saved) {
@@ -129,7 +128,7 @@ LineModeEnd runLineMode(const LineModeSettings& settings) {
         return {1};
       }
       // Saved: a signal held back during the save ends nothing more, and waits on no reader.
-      if (EndingSignals::caught() != 0) {
+      if (signals.first() != 0) {
         writeIfTaken(kOut, dialogue.saved());
         return {0};
       }

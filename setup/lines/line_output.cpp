@@ -5,8 +5,6 @@
 
 #include <cerrno>
 
-#include "setup/lines/ending_signals.h"
-
 namespace setup {
 
 bool writeIfTaken(int fd, std::string_view text) {
@@ -26,9 +24,10 @@ bool LineOutput::write(std::string_view text) {
   while (!failed_ && !text.empty()) {
     // A signal caught before the write begins is seen here; one caught while it waits cuts it
     // short (EINTR, or a part written), and the next round sees it.
-    pollfd fds[2] = {{fd_, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
-    const int ready = ::poll(fds, wakeFd_ >= 0 ? 2 : 1, -1);
-    if (EndingSignals::caught() != 0) return false;
+    const int wakeFd = ending_.wakeFd();
+    pollfd fds[2] = {{fd_, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+    const int ready = ::poll(fds, wakeFd >= 0 ? 2 : 1, -1);
+    if (ending_.first() != 0) return false;
     if (ready < 0) {
       if (errno == EINTR) continue;
       failed_ = true;

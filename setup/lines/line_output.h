@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "setup/lines/waking_signals.h"
+
 namespace setup {
 
 // Writes `text` to `fd` if it takes output within a moment: the last words after a signal, which
@@ -12,16 +14,16 @@ bool writeIfTaken(int fd, std::string_view text);
 
 class LineOutput {
  public:
-  // Writes to `fd`; a wait to write also ends when `wakeFd` (-1: none) is readable.
-  LineOutput(int fd, int wakeFd) : fd_(fd), wakeFd_(wakeFd) {}
-  // False once a write has failed, or when a signal has been caught (EndingSignals): the text
+  // Writes to `fd`; a wait to write also ends when one of `ending` is caught.
+  LineOutput(int fd, const WakingSignals& ending) : fd_(fd), ending_(ending) {}
+  // False once a write has failed, or when one of the ending signals has been caught: the text
   // is then written in part or not at all.
   bool write(std::string_view text);
   bool failed() const { return failed_; }
 
  private:
   int fd_;
-  int wakeFd_;
+  const WakingSignals& ending_;
   bool failed_ = false;
 };
 

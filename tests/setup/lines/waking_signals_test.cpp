@@ -1,7 +1,7 @@
 // SIGCONT caught while the line mode runs: each continuation taken once, one held back during a
 // save taken after it, and the handler of before back at the end.
 
-#include "setup/lines/continue_signal.h"
+#include "setup/lines/waking_signals.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -23,14 +23,14 @@ bool readable(int fd) {
   return ::poll(&p, 1, 0) == 1;
 }
 
-TEST(ContinueSignal, EachContinuationIsTakenOnceAndTheHandlerOfBeforeComesBack) {
+TEST(WakingSignals, EachContinuationIsTakenOnceAndTheHandlerOfBeforeComesBack) {
   struct sigaction own {
   }, saved{};
   own.sa_handler = ownHandler;
   sigemptyset(&own.sa_mask);
   ASSERT_EQ(::sigaction(SIGCONT, &own, &saved), 0);
   {
-    ContinueSignal continued;
+    WakingSignals continued({SIGCONT}, false);
     std::string whyNot;
     ASSERT_TRUE(continued.start(whyNot)) << whyNot;
     EXPECT_FALSE(continued.take());
@@ -41,7 +41,7 @@ TEST(ContinueSignal, EachContinuationIsTakenOnceAndTheHandlerOfBeforeComesBack) 
     EXPECT_FALSE(readable(continued.wakeFd()));
     EXPECT_FALSE(continued.take());
     {
-      const ContinueSignalHeld held;
+      const WakingSignals::Held held(continued);
       ::raise(SIGCONT);
       EXPECT_FALSE(continued.take()) << "held back";
     }
