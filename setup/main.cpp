@@ -2,12 +2,10 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "console/terminal/backend.h"
-#include "console/terminal/caps.h"
 #include "console/terminal/signals.h"
 #include "console/text_console.h"
 #include "setup/form/program.h"
@@ -41,10 +39,18 @@ int show(const std::string& text) {
   return 0;
 }
 
+int runLines(const std::string& file, bool chosenForTerminal);
+
+// A terminal whose entry cannot place the cursor gets the line mode instead.
 int runForm(const setup::CommandLine& line) {
   console::TerminalBackend terminal;
   std::string whyNot;
-  if (!terminal.open(whyNot) || !terminal.start(whyNot)) {
+  if (!terminal.open(whyNot)) {
+    if (terminal.cannotPlaceCursor()) return runLines(line.file, true);
+    std::fprintf(stderr, "setup: %s\n", whyNot.c_str());
+    return 1;
+  }
+  if (!terminal.start(whyNot)) {
     std::fprintf(stderr, "setup: %s\n", whyNot.c_str());
     return 1;
   }
@@ -82,7 +88,6 @@ int runFormOrLines(const setup::CommandLine& line) {
         stderr);
     return 1;
   }
-  if (!console::entryPlacesCursor(std::getenv("TERM"))) return runLines(line.file, true);
   return runForm(line);
 }
 

@@ -91,7 +91,10 @@ bool TerminalBackend::open(std::string& whyNot) {
     return false;
   }
   TerminalCaps caps;
-  if (!loadTerminalCaps(std::getenv("TERM"), caps, whyNot)) return false;
+  if (!loadTerminalCaps(std::getenv("TERM"), caps, whyNot)) {
+    cannotPlaceCursor_ = !caps.placesCursor;
+    return false;
+  }
   if (coloursRefused()) caps.colors = 0;
   bool utf8 = localeIsUtf8();
   decoder_ = std::make_unique<KeyDecoder>(caps.keys, utf8, caps.pasteMarkers);

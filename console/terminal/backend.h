@@ -23,6 +23,9 @@ class TerminalBackend final : public ConsoleBackend {
   // Checks that standard input and output are a terminal that can show the screen, and reads its
   // capabilities. On failure returns false with a one-line reason; nothing was written or changed.
   bool open(std::string& whyNot);
+  // After a failed open: the terminal's entry cannot place the cursor (TERM=dumb, a printing
+  // terminal), so the form cannot be shown on it.
+  bool cannotPlaceCursor() const { return cannotPlaceCursor_; }
   // After a successful open, takes the terminal: signal handlers, raw keyboard, keypad and paste
   // modes. The first paint clears the screen and then asks the terminal what more it can do
   // (terminal_probe.h); its answers may turn on the keyboard protocol or xterm's Meta mode. On
@@ -68,6 +71,7 @@ class TerminalBackend final : public ConsoleBackend {
   std::deque<KeyString> keys_;
   TerminalWindow window_;
   bool started_ = false;
+  bool cannotPlaceCursor_ = false;
   bool hungUp_ = false;
   std::string failure_;  // why the keys stopped, when the terminal failed
   Probe probe_ = Probe::kNever;

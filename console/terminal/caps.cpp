@@ -258,23 +258,6 @@ bool loadedEntryPlacesCursor() {
 
 }  // namespace
 
-bool entryPlacesCursor(const char* term) {
-  if (term == nullptr || *term == '\0') return true;  // the built-in ANSI terminal
-  // An entry that is no regular file is not opened: the form's start refuses it with the reason.
-  if (std::string whyNot; !terminfoEntryIsAFile(term, whyNot)) return true;
-  switch (loadEntry(term)) {
-    case Entry::kUnknown:
-      return true;
-    case Entry::kHardCopy:
-      return false;
-    case Entry::kLoaded:
-      break;
-  }
-  const bool places = loadedEntryPlacesCursor();
-  del_curterm(cur_term);
-  return places;
-}
-
 bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot) {
   if (term == nullptr || *term == '\0') {
     caps = capsFrom(kBuiltinSource, {});
@@ -297,6 +280,7 @@ bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot)
   }
   if (!places) {
     whyNot = std::string("terminal type '") + term + "' cannot position the cursor";
+    caps.placesCursor = false;
     return false;
   }
   caps = std::move(c);

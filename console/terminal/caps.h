@@ -44,18 +44,17 @@ struct TerminalCaps {
 
   // The terminal may be asked what it can do beyond this entry (terminal_probe.h).
   bool mayProbe = false;
+  // False where the load was refused because the entry cannot place the cursor anywhere (no cup,
+  // or marked hard-copy, as "dumb"): a terminal for the line mode rather than the form.
+  bool placesCursor = true;
 };
 
 // Fills `caps` for terminal type `term` (null or empty: unknown); a type terminfo does not know
 // gets the built-in capabilities of an ANSI/xterm-like terminal with 16 colours. Returns false,
 // with a short reason in `whyNot`, when the terminal cannot serve a full-screen program (it cannot
-// address the cursor, as TERM=dumb). Writes nothing to the terminal.
+// address the cursor, as TERM=dumb: then with caps.placesCursor false). Writes nothing to the
+// terminal.
 bool loadTerminalCaps(const char* term, TerminalCaps& caps, std::string& whyNot);
-
-// Whether terminal type `term` can have its cursor placed anywhere, as the form needs: false for
-// an entry without cup or marked hard-copy (hc), such as "dumb"; true for a type terminfo does
-// not know (or none), which gets the built-in capabilities. Writes nothing to the terminal.
-bool entryPlacesCursor(const char* term);
 
 // The sequences terminfo names for this $TERM's keys. `lookup` returns a capability's string, or
 // null (or (char*)-1) when the terminal has none.

@@ -34,14 +34,20 @@ TEST(TerminalCaps, ATerminalThatCannotAddressTheCursorIsRefusedWithAReason) {
   EXPECT_EQ(why.find('\n'), std::string::npos);
 }
 
-// The form's test before the start: "dumb" and a printing terminal cannot place the cursor, a
-// screen terminal and one terminfo does not know (the built-in ANSI one) can.
+// Whether an entry can place the cursor, as the form's start tells: "dumb" and a printing
+// terminal cannot (refused, and so marked, for the line mode), a screen terminal and one terminfo
+// does not know (the built-in ANSI one) can.
+bool placesCursor(const char* term) {
+  TerminalCaps caps;
+  std::string why;
+  return loadTerminalCaps(term, caps, why) || caps.placesCursor;
+}
+
 TEST(TerminalCaps, WhetherTheEntryCanPlaceTheCursor) {
-  for (const char* term : {"dumb", "tty33", "printer"})
-    EXPECT_FALSE(entryPlacesCursor(term)) << term;
+  for (const char* term : {"dumb", "tty33", "printer"}) EXPECT_FALSE(placesCursor(term)) << term;
   for (const char* term : {"xterm-256color", "linux", "vt100", "no-such-terminal-xyz", ""})
-    EXPECT_TRUE(entryPlacesCursor(term)) << term;
-  EXPECT_TRUE(entryPlacesCursor(nullptr));
+    EXPECT_TRUE(placesCursor(term)) << term;
+  EXPECT_TRUE(placesCursor(nullptr));
 }
 
 struct KnownTerminal {
