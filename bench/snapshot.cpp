@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "console/utf8.h"
+#include "charset/utf8.h"
 
 namespace bench {
 
@@ -32,7 +32,7 @@ std::string Snapshot::rowText(int row) const {
   std::string out;
   for (int col = 0; col < cols; ++col) {
     const uint32_t c = at(row, col).ch;
-    if (c != 0) console::appendUtf8(out, c);
+    if (c != 0) charset::appendUtf8(out, c);
   }
   return out;
 }

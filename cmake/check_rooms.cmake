@@ -1,24 +1,40 @@
 # The file, the fields' rules, the scripts and the line mode know no screen or keyboard: nothing
-# under setup/config, setup/fields, setup/script or setup/lines includes the console, but for the
-# character set (what a cell can hold and how it reads as UTF-8), which they show values in.
+# under setup/config, setup/fields, setup/script or setup/lines includes the console (the
+# character set they show values in is a room of its own, charset/). The script and the line mode
+# are siblings: the line mode includes nothing of the script room; what both need lives below them.
+# A tree in which no file is found is a mistake in the check, not a clean house.
 #   cmake -DSOURCE_DIR=<tree> -P check_rooms.cmake
 cmake_minimum_required(VERSION 3.21)
-set(allowed "console/cp437.h" "console/utf8.h" "console/typed_code.h")
+# a room, then the prefixes (between bars) it may not include
+set(rules "config:console/" "fields:console/" "script:console/" "lines:console/|setup/script/")
 set(found "")
-foreach(room config fields script lines)
+set(checked 0)
+foreach(rule IN LISTS rules)
+  string(REPLACE ":" ";" parts "${rule}")
+  string(REPLACE "|" ";" parts "${parts}")
+  list(POP_FRONT parts room)
   file(GLOB_RECURSE sources "${SOURCE_DIR}/setup/${room}/*.h" "${SOURCE_DIR}/setup/${room}/*.cpp")
+  list(LENGTH sources count)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "no file to check under setup/${room} in ${SOURCE_DIR}")
+  endif()
+  math(EXPR checked "${checked} + ${count}")
   foreach(source IN LISTS sources)
-    file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]console/")
+    file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[^\"<]*[\"<]([^\">]*)[\">].*$" "\\1" header "${line}")
-      if(NOT header IN_LIST allowed)
-        file(RELATIVE_PATH where "${SOURCE_DIR}" "${source}")
-        list(APPEND found "${where} includes ${header}")
-      endif()
+      foreach(forbidden IN LISTS parts)
+        string(FIND "${header}" "${forbidden}" at)
+        if(at EQUAL 0)
+          file(RELATIVE_PATH where "${SOURCE_DIR}" "${source}")
+          list(APPEND found "${where} includes ${header}")
+        endif()
+      endforeach()
     endforeach()
   endforeach()
 endforeach()
 if(found)
   list(JOIN found "\n  " lines)
-  message(FATAL_ERROR "the console reached from outside the form:\n  ${lines}")
+  message(FATAL_ERROR "a room reaches where it may not:\n  ${lines}")
 endif()
+message(STATUS "${checked} files checked")

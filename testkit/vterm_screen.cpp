@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "console/utf8.h"
+#include "charset/utf8.h"
 
 namespace testkit {
 
@@ -65,7 +65,7 @@ TermColour convert(const VTermScreen* screen, VTermColor c) {
 
 std::string utf8(char32_t c) {
   std::string s;
-  console::appendUtf8(s, c);
+  charset::appendUtf8(s, c);
   return s;
 }
 

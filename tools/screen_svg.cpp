@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/utf8.h"
+#include "charset/utf8.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ std::string xmlChar(char32_t c) {
   }
   if (c < 0x20 || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) return "?";
   std::string s;
-  console::appendUtf8(s, c);
+  charset::appendUtf8(s, c);
   return s;
 }
 

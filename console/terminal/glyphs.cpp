@@ -1,6 +1,6 @@
 #include "console/terminal/glyphs.h"
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
 namespace console {
 
@@ -104,7 +104,7 @@ GlyphTable makeGlyphTable(bool utf8, const std::string& acsc) {
       continue;
     }
     if (utf8) {
-      setUtf8(g, cp437ToUnicode(static_cast<std::uint8_t>(code)));
+      setUtf8(g, charset::cp437ToUnicode(static_cast<std::uint8_t>(code)));
       continue;
     }
     if (code > 32 && code < 127) {

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <optional>
 
+#include "charset/typed_code.h"
+#include "charset/utf8.h"
 #include "console/key_forms.h"
 #include "console/terminal/sequence_key.h"
-#include "console/typed_code.h"
-#include "console/utf8.h"
 
 namespace console {
 
@@ -91,10 +91,10 @@ struct Reader {
   // character (so it is refused); the PC's glyphs for control codes are refused too, or a typed
   // arrow glyph would act as Esc.
   Step text(std::string_view s) const {
-    Utf8Char u = decodeUtf8(s);
-    if (u.status == Utf8Status::kIncomplete) return timedOut ? take(s.size(), {}) : Step{};
-    if (u.status == Utf8Status::kInvalid) return take(u.length, {});
-    const int code = typedCode(u.c);
+    charset::Utf8Char u = charset::decodeUtf8(s);
+    if (u.status == charset::Utf8Status::kIncomplete) return timedOut ? take(s.size(), {}) : Step{};
+    if (u.status == charset::Utf8Status::kInvalid) return take(u.length, {});
+    const int code = charset::typedCode(u.c);
     if (code < 0) return take(u.length, key::unknown());
     return take(u.length, key::character(static_cast<unsigned char>(code)));
   }

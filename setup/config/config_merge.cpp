@@ -5,14 +5,10 @@
 
 namespace setup {
 
-namespace {
-constexpr int kFormLines = 11;  // the lines the form shows; 12 and 13 are only carried
-}  // namespace
-
 ConfigRecord mergedRecord(const ConfigRecord& loaded, const ConfigRecord& edited,
                           const ConfigRecord& now) {
   ConfigRecord merged = now;
-  for (int n = 1; n <= kFormLines; ++n) {
+  for (int n = 1; n <= ConfigRecord::kFieldCount; ++n) {
     if (edited.line(n) != loaded.line(n)) merged.line(n) = edited.line(n);
   }
   return merged;

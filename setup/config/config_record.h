@@ -25,6 +25,8 @@ struct ConfigRecord {
   std::string hiddenLine13;
 
   static constexpr int kLineCount = 13;
+  // Lines 1 to 11 are the form's fields, one each; 12 and 13 are only carried along.
+  static constexpr int kFieldCount = 11;
   // Value of line n, 1..13.
   std::string& line(int n) { return this->*kLines[n - 1]; }
   const std::string& line(int n) const { return this->*kLines[n - 1]; }

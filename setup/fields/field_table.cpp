@@ -1,5 +1,7 @@
 #include "setup/fields/field_table.h"
 
+#include "setup/fields/text_rules.h"
+
 namespace setup {
 
 const std::array<FieldSpec, kFieldCount> kFields = {{
@@ -60,6 +62,10 @@ std::optional<std::string> acceptedValue(const FieldSpec& field, const std::stri
   }
   if (!ok) return std::nullopt;
   return value;
+}
+
+std::optional<std::string> valueOnEnter(const FieldSpec& field, const std::string& stored) {
+  return acceptedValue(field, withoutTrailingBlanks(stored));
 }
 
 std::string_view bandText(std::string_view value, int width) {

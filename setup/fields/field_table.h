@@ -30,7 +30,7 @@ struct FieldSpec {
   FieldCheck check;
 };
 
-inline constexpr int kFieldCount = 11;
+inline constexpr int kFieldCount = ConfigRecord::kFieldCount;
 inline constexpr int kFieldColumn = 55;
 inline constexpr int kLabelColumn = 20;
 
@@ -46,6 +46,11 @@ inline std::string& fieldValue(ConfigRecord& record, int n) {
 
 // The value to store for `text` left forward in `field`, or nothing when the check rejects it.
 std::optional<std::string> acceptedValue(const FieldSpec& field, const std::string& text);
+
+// Enter on `field` left untouched while it holds `stored`: what the band reads back is the value
+// without its trailing blanks, and that goes to the check. The form, the line mode and --check
+// all take an untouched value so.
+std::optional<std::string> valueOnEnter(const FieldSpec& field, const std::string& stored);
 
 // What a band of `width` cells shows of a stored value: its first `width` bytes, each put into
 // its cell as it stands.

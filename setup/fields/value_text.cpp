@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "console/cp437.h"
-#include "console/utf8.h"
+#include "charset/cp437.h"
+#include "charset/utf8.h"
 
 namespace setup {
 
@@ -11,7 +11,7 @@ std::string valueAsShown(std::string_view value) {
   std::string text;
   text.reserve(value.size());
   for (char c : value)
-    console::appendUtf8(text, console::cp437ToUnicode(static_cast<std::uint8_t>(c)));
+    charset::appendUtf8(text, charset::cp437ToUnicode(static_cast<std::uint8_t>(c)));
   return text;
 }
 
@@ -30,7 +30,7 @@ std::string valueAsJson(std::string_view value) {
     } else if (code < 128) {
       json += c;
     } else {
-      console::appendUtf8(json, console::cp437ToUnicode(code));
+      charset::appendUtf8(json, charset::cp437ToUnicode(code));
     }
   }
   return json + "\"";

@@ -22,7 +22,8 @@ EditEnd runFields(TextConsole& console, SetupState& state) {
       state.field = state.field == 1 ? kFieldCount : state.field - 1;
       continue;
     }
-    std::optional<std::string> value = acceptedValue(spec, state.editor.text);
+    // What the band read back, the stored value where it was left untouched: Enter's one rule.
+    std::optional<std::string> value = valueOnEnter(spec, state.editor.text);
     if (!value) {
       // The next visit paints the stored value over the rejected text.
       console.soundBell();

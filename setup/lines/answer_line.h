@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "setup/fields/field_table.h"
-#include "setup/script/typed_value.h"
+#include "setup/fields/typed_value.h"
 
 namespace setup {
 

@@ -61,10 +61,9 @@ std::string LineDialogue::prompt() const {
 DialogueStep LineDialogue::answer(const AnswerLine& line) {
   const FieldSpec& field = fieldSpec(field_);
   if (line.blank()) {
-    // As the form's Enter on a band left untouched: the stored value without its trailing blanks.
-    const std::string text = withoutTrailingBlanks(record_.line(field.line));
-    std::optional<std::string> value = acceptedValue(field, text);
-    if (!value) return offer({false, {}, refusalOf(field, text)});
+    const std::string& stored = record_.line(field.line);
+    std::optional<std::string> value = valueOnEnter(field, stored);
+    if (!value) return offer({false, {}, refusalOf(field, withoutTrailingBlanks(stored))});
     return offer({true, std::move(*value), {}});
   }
   const std::string& head = line.head();

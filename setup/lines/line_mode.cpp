@@ -9,13 +9,13 @@
 
 #include "setup/config/config_lock.h"
 #include "setup/config/config_merge.h"
+#include "setup/config/failure_text.h"
 #include "setup/lines/answer_line.h"
 #include "setup/lines/line_dialogue.h"
 #include "setup/lines/line_output.h"
 #include "setup/lines/line_reader.h"
 #include "setup/lines/visible_text.h"
 #include "setup/lines/waking_signals.h"
-#include "setup/script/failure_text.h"
 
 namespace setup {
 

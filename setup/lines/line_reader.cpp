@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/utf8.h"
+#include "charset/utf8.h"
 
 namespace setup {
 
@@ -52,8 +52,8 @@ std::size_t LineReader::heldBack() const {
     const auto b = static_cast<unsigned char>(at[waiting - back]);
     if ((b & 0xC0) == 0x80) continue;  // a continuation byte: its start lies further back
     if (b < 0xC0) return 0;
-    const console::Utf8Char u = console::decodeUtf8({at + waiting - back, back});
-    return u.status == console::Utf8Status::kIncomplete ? back : 0;
+    const charset::Utf8Char u = charset::decodeUtf8({at + waiting - back, back});
+    return u.status == charset::Utf8Status::kIncomplete ? back : 0;
   }
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/utf8.h"
+#include "charset/utf8.h"
 
 namespace setup {
 
@@ -24,10 +24,10 @@ std::string visibleText(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::string_view rest = bytes; !rest.empty();) {
-    const console::Utf8Char u = console::decodeUtf8(rest);
+    const charset::Utf8Char u = charset::decodeUtf8(rest);
     const std::string_view taken = rest.substr(0, u.length);
     rest.remove_prefix(u.length);
-    if (u.status != console::Utf8Status::kValid || (u.c >= 0x80 && u.c < 0xA0)) {
+    if (u.status != charset::Utf8Status::kValid || (u.c >= 0x80 && u.c < 0xA0)) {
       appendHexBytes(out, taken);
     } else if (u.c < 0x20 || u.c == 0x7F) {
       out += '^';
@@ -43,7 +43,7 @@ std::string quotedAnswer(std::string_view bytes, bool more) {
   constexpr int kLongest = 40;
   std::size_t end = 0;
   for (int n = 0; n < kLongest && end < bytes.size(); ++n)
-    end += console::decodeUtf8(bytes.substr(end)).length;
+    end += charset::decodeUtf8(bytes.substr(end)).length;
   more = more || end < bytes.size();
   std::string quoted(1, '"');
   quoted += visibleText(bytes.substr(0, end));

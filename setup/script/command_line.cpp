@@ -9,8 +9,6 @@ namespace setup {
 
 namespace {
 
-constexpr int kLastSettableLine = 11;
-
 std::string quoted(std::string_view text) {
   std::string q(1, '\'');
   q.append(text);
@@ -191,8 +189,9 @@ class Reader {
       if (eq == std::string::npos) return fail(quoted(pair) + " is not NAME=VALUE");
       const std::string name = pair.substr(0, eq);
       const std::optional<int> line = lineOfName(name);
-      if (!line) return fail(notAName(name, kLastSettableLine));
-      if (*line > kLastSettableLine) return fail(name + " cannot be set: the form never shows it");
+      if (!line) return fail(notAName(name, ConfigRecord::kFieldCount));
+      if (*line > ConfigRecord::kFieldCount)
+        return fail(name + " cannot be set: the form never shows it");
       for (const Assignment& a : out_.assignments)
         if (a.line == *line) return fail(name + " is set twice");
       out_.assignments.push_back({*line, pair.substr(eq + 1)});
@@ -301,7 +300,7 @@ std::string nameLines() {
   std::string names;
   std::string readOnly;
   for (int line = 1; line <= ConfigRecord::kLineCount; ++line) {
-    std::string& list = line <= kLastSettableLine ? names : readOnly;
+    std::string& list = line <= ConfigRecord::kFieldCount ? names : readOnly;
     if (!list.empty()) list += ' ';
     list.append(kLineNames[static_cast<std::size_t>(line - 1)]);
   }

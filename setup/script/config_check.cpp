@@ -133,10 +133,6 @@ void fieldFindings(const ConfigRecord& record, std::vector<std::string>& out) {
 
 }  // namespace
 
-std::optional<std::string> valueOnEnter(const FieldSpec& field, const std::string& stored) {
-  return acceptedValue(field, withoutTrailingBlanks(stored));
-}
-
 std::vector<std::string> configFindings(const ConfigRecord& record, const LoadReport& report) {
   if (const std::optional<std::string> why = unreadable(report)) return {*why};
   std::vector<std::string> findings;

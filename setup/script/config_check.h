@@ -13,10 +13,6 @@
 
 namespace setup {
 
-// The value the form stores when Enter is pressed on `field` holding `stored` untouched, or
-// nothing when its check refuses it.
-std::optional<std::string> valueOnEnter(const FieldSpec& field, const std::string& stored);
-
 // The findings for a file that loaded as `record`, the load having met `report`: one plain
 // sentence each, without the program's and the file's names; none for a file the form accepts
 // and writes back unchanged. A file that cannot be read gives that finding alone.

@@ -4,11 +4,11 @@
 
 #include "setup/config/config_file.h"
 #include "setup/config/config_lock.h"
+#include "setup/config/failure_text.h"
 #include "setup/fields/field_names.h"
+#include "setup/fields/typed_value.h"
 #include "setup/fields/value_text.h"
 #include "setup/script/config_check.h"
-#include "setup/script/failure_text.h"
-#include "setup/script/typed_value.h"
 
 namespace setup {
 

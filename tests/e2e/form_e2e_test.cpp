@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "console/cp437.h"
-#include "console/utf8.h"
+#include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "testkit/setup_terminal.h"
 
 using namespace testkit;
@@ -294,7 +294,7 @@ TEST(Form, TypedGlyphsOfControlCodesAreRefusedWithTheBell) {
   int bells = 0;
   for (int code = 1; code < 128; code = code == 31 ? 127 : code + 1) {
     std::string glyph;
-    console::appendUtf8(glyph, console::cp437ToUnicode(static_cast<std::uint8_t>(code)));
+    charset::appendUtf8(glyph, charset::cp437ToUnicode(static_cast<std::uint8_t>(code)));
     ++bells;
     t.press(
         glyph, [&](const VtermScreen& s) { return s.bells() == bells; },

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/utf8.h"
+#include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "setup/fields/field_names.h"
 #include "tests/e2e/script_run.h"
 
@@ -76,7 +76,7 @@ TEST(ReadValues, GetShowsEachByteAsTheFormDoes) {
     ASSERT_EQ(codeOf(r), 0) << r.err;
     std::string shown;
     for (unsigned char c : values[static_cast<std::size_t>(n - 1)])
-      console::appendUtf8(shown, console::cp437ToUnicode(c));
+      charset::appendUtf8(shown, charset::cp437ToUnicode(c));
     EXPECT_EQ(r.out, shown + "\n") << name;
   }
   // The glyphs the form shows for control bytes, and the PC's own characters.

@@ -16,8 +16,8 @@
 #include "setup/fields/field_names.h"
 #include "setup/fields/field_table.h"
 #include "tests/e2e/script_run.h"
+#include "tests/setup/fields/typed_value_cases.h"
 #include "tests/setup/script/config_file_cases.h"
-#include "tests/setup/script/typed_value_cases.h"
 
 using namespace testkit;
 using script_run::codeOf;

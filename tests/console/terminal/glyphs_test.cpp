@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/cp437.h"
-#include "console/utf8.h"
+#include "charset/cp437.h"
+#include "charset/utf8.h"
 
 using namespace console;
 
@@ -54,7 +54,7 @@ TEST(TerminalGlyphs, AUtf8LocaleGetsTheCodePageAsUnicode) {
   for (int code = 1; code < 256; ++code) {
     if (code == 32) continue;
     std::string want;
-    appendUtf8(want, cp437ToUnicode(static_cast<std::uint8_t>(code)));
+    charset::appendUtf8(want, charset::cp437ToUnicode(static_cast<std::uint8_t>(code)));
     EXPECT_EQ(bytesOf(table[static_cast<std::size_t>(code)]), want) << "code " << code;
   }
 }

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "console/cp437.h"
-#include "console/utf8.h"
+#include "charset/cp437.h"
+#include "charset/utf8.h"
 
 using namespace setup;
 
@@ -30,10 +30,10 @@ std::string bytesOfJson(const std::string& json) {
       }
       continue;
     }
-    const console::Utf8Char u = console::decodeUtf8(std::string_view(json).substr(i));
-    EXPECT_EQ(u.status, console::Utf8Status::kValid);
+    const charset::Utf8Char u = charset::decodeUtf8(std::string_view(json).substr(i));
+    EXPECT_EQ(u.status, charset::Utf8Status::kValid);
     EXPECT_GE(u.c, 32u) << "a raw control character in JSON";
-    bytes += static_cast<char>(u.c < 128 ? static_cast<int>(u.c) : console::unicodeToCp437(u.c));
+    bytes += static_cast<char>(u.c < 128 ? static_cast<int>(u.c) : charset::unicodeToCp437(u.c));
     i += u.length;
   }
   return bytes;

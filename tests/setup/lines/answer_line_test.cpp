@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "setup/fields/field_table.h"
-#include "setup/script/typed_value.h"
+#include "setup/fields/typed_value.h"
 
 using namespace setup;
 

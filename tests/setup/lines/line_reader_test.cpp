@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/utf8.h"
+#include "charset/utf8.h"
 
 using namespace setup;
 
@@ -63,8 +63,8 @@ std::vector<Read> allLines(const std::string& bytes) {
 
 bool wholeCharacters(const std::string& piece) {
   for (std::string_view rest = piece; !rest.empty();) {
-    const console::Utf8Char u = console::decodeUtf8(rest);
-    if (u.status == console::Utf8Status::kIncomplete) return false;
+    const charset::Utf8Char u = charset::decodeUtf8(rest);
+    if (u.status == charset::Utf8Status::kIncomplete) return false;
     rest.remove_prefix(u.length);
   }
   return true;

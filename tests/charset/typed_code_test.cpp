@@ -1,8 +1,8 @@
-#include "console/typed_code.h"
+#include "charset/typed_code.h"
 
 #include <gtest/gtest.h>
 
-using namespace console;
+using namespace charset;
 
 // A field takes what the PC set shows, but not a glyph that stands for a control code.
 TEST(TypedCode, TheCharactersAFieldTakes) {

@@ -1,10 +1,10 @@
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace console {
+namespace charset {
 
 namespace {
 
@@ -79,4 +79,4 @@ int unicodeToCp437(char32_t c) {
   return it->second;
 }
 
-}  // namespace console
+}  // namespace charset

@@ -1,14 +1,14 @@
 // A --set value taken as typed text, field by field: what each field stores and what it refuses,
 // and why.
 
-#include "setup/script/typed_value.h"
+#include "setup/fields/typed_value.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "setup/fields/field_table.h"
-#include "tests/setup/script/typed_value_cases.h"
+#include "tests/setup/fields/typed_value_cases.h"
 
 using namespace setup;
 

@@ -1,7 +1,7 @@
 #pragma once
-// A value given on the command line, taken as the form takes typed text: UTF-8 mapped to code
-// page 437, letters as capitals, trailing blanks removed, within the field's band, and then the
-// field's check (which trims the modem speed at both ends).
+// A value typed outside the form (on the command line, at a line-mode prompt), taken as the form
+// takes typed text: UTF-8 mapped to code page 437, letters as capitals, trailing blanks removed,
+// within the field's band, and then the field's check (which trims the modem speed at both ends).
 
 #include <string>
 #include <string_view>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace charset {
 
 // Appends the UTF-8 bytes of `c` (1 to 4) to `out`. `c` must be a valid code point.
 void appendUtf8(std::string& out, char32_t c);
@@ -24,4 +24,4 @@ struct Utf8Char {
 // An invalid run is the longest start of a character that was valid so far, or one byte.
 Utf8Char decodeUtf8(std::string_view s);
 
-}  // namespace console
+}  // namespace charset

@@ -1,10 +1,10 @@
-#include "setup/script/typed_value.h"
+#include "setup/fields/typed_value.h"
 
 #include <cstdio>
 
-#include "console/cp437.h"
-#include "console/typed_code.h"
-#include "console/utf8.h"
+#include "charset/cp437.h"
+#include "charset/typed_code.h"
+#include "charset/utf8.h"
 #include "setup/fields/field_refusal.h"
 #include "setup/fields/text_rules.h"
 #include "setup/fields/value_text.h"
@@ -28,19 +28,19 @@ TypedValue refused(std::string why) {
 TypedValue typedValue(const FieldSpec& field, std::string_view utf8) {
   std::string bytes;
   for (std::string_view rest = utf8; !rest.empty();) {
-    const console::Utf8Char u = console::decodeUtf8(rest);
-    if (u.status != console::Utf8Status::kValid) return refused("the value is not valid UTF-8");
+    const charset::Utf8Char u = charset::decodeUtf8(rest);
+    if (u.status != charset::Utf8Status::kValid) return refused("the value is not valid UTF-8");
     rest.remove_prefix(u.length);
     std::string shown;
-    console::appendUtf8(shown, u.c);
+    charset::appendUtf8(shown, u.c);
     // The form takes no control character from the keyboard as text, nor the PC glyph of one: a
     // CR or LF stored in a value would split its line in the file.
     if (u.c < 0x20 || u.c == 0x7F || (u.c >= 0x80 && u.c < 0xA0)) {
       return refused("the value holds the control character " + codePoint(u.c));
     }
     // Otherwise what the form takes typed; the reason told apart for the message.
-    const int code = console::typedCode(u.c);
-    if (code < 0 && console::unicodeToCp437(u.c) < 0) {
+    const int code = charset::typedCode(u.c);
+    if (code < 0 && charset::unicodeToCp437(u.c) < 0) {
       return refused("the value holds '" + shown + "' (" + codePoint(u.c) +
                      "), which code page 437 lacks");
     }

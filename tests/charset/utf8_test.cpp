@@ -1,10 +1,10 @@
-#include "console/utf8.h"
+#include "charset/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using namespace console;
+using namespace charset;
 
 namespace {
 

@@ -3,9 +3,9 @@
 // PC's glyph for a control code (1 to 31, 127), or a typed arrow glyph would act as Esc. The key
 // decoder reads typed text by it, and the scripts read a value given on the command line by it.
 
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
-namespace console {
+namespace charset {
 
 // The code page 437 code typed character `c` gives a field, or -1 when the field takes none.
 inline int typedCode(char32_t c) {
@@ -13,4 +13,4 @@ inline int typedCode(char32_t c) {
   return code < 32 || code == 127 ? -1 : code;
 }
 
-}  // namespace console
+}  // namespace charset

@@ -1,6 +1,6 @@
-#include "console/utf8.h"
+#include "charset/utf8.h"
 
-namespace console {
+namespace charset {
 
 void appendUtf8(std::string& out, char32_t c) {
   auto byte = [&out](char32_t v) { out += static_cast<char>(static_cast<unsigned char>(v)); };
@@ -55,4 +55,4 @@ Utf8Char decodeUtf8(std::string_view s) {
   return {Utf8Status::kValid, need, c};
 }
 
-}  // namespace console
+}  // namespace charset

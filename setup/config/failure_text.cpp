@@ -1,4 +1,4 @@
-#include "setup/script/failure_text.h"
+#include "setup/config/failure_text.h"
 
 #include <cstring>
 

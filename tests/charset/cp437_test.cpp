@@ -1,10 +1,10 @@
-#include "console/cp437.h"
+#include "charset/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include "testkit/cp437_glyphs.h"
 
-using namespace console;
+using namespace charset;
 
 TEST(Cp437, EveryCodeRoundTripsAndCodeZeroShowsAsABlank) {
   for (int code = 1; code < 256; ++code) {
