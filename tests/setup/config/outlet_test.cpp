@@ -61,7 +61,8 @@ TEST(Outlet, AWaitThatEndsGivesTheWriteUp) {
 
   Pipe wake;
   ASSERT_EQ(::write(wake.write, "!", 1), 1);
-  const setup::WriteWait untilWoken{.wakeFd = wake.read, .givenUp = [] { return true; }};
+  const setup::WriteWait untilWoken{
+      .timeoutMs = -1, .wakeFd = wake.read, .givenUp = [] { return true; }};
   EXPECT_EQ(setup::writeWhole(full.write, "never", untilWoken), setup::Written::kGivenUp);
 }
 
