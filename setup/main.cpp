@@ -1,13 +1,14 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "console/terminal/backend.h"
 #include "console/terminal/signals.h"
 #include "console/text_console.h"
+#include "setup/config/outlet.h"
+#include "setup/config/standard_streams.h"
 #include "setup/form/program.h"
 #include "setup/lines/line_mode.h"
 #include "setup/script/command_line.h"
@@ -30,15 +31,6 @@ constexpr std::string_view kAbout =
     "  Esc                    save the file with the stored values and end\n";
 constexpr std::string_view kClosing = "Status 2: a usage error. More in the manual: man setup\n";
 
-// A full disk or a closed pipe must not pass for a shown text.
-int show(const std::string& text) {
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    std::fputs("setup: cannot write to standard output\n", stderr);
-    return 1;
-  }
-  return 0;
-}
-
 int runLines(const std::string& file, bool chosenForTerminal);
 
 // A terminal whose entry cannot place the cursor gets the line mode instead.
@@ -47,17 +39,17 @@ int runForm(const setup::CommandLine& line) {
   std::string whyNot;
   if (!terminal.open(whyNot)) {
     if (terminal.cannotPlaceCursor()) return runLines(line.file, true);
-    std::fprintf(stderr, "setup: %s\n", whyNot.c_str());
+    setup::tell(whyNot);
     return 1;
   }
   if (!terminal.start(whyNot)) {
-    std::fprintf(stderr, "setup: %s\n", whyNot.c_str());
+    setup::tell(whyNot);
     return 1;
   }
   console::TextConsole console(terminal);
   const setup::RunEnd end = setup::runSetup(console, line.file);
   if (!terminal.stop(whyNot)) {
-    std::fprintf(stderr, "setup: %s\n", whyNot.c_str());
+    setup::tell(whyNot);
     return 1;
   }
   if (end == setup::RunEnd::KeyboardGone) {
@@ -82,10 +74,9 @@ int runLines(const std::string& file, bool chosenForTerminal) {
 // pipe only on request, so that a script never waits on prompts it did not ask for.
 int runFormOrLines(const setup::CommandLine& line) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs(
-        "setup: standard input and output must be a terminal\n"
-        "Try 'setup --lines' to answer one field per line.\n",
-        stderr);
+    setup::tell(
+        "standard input and output must be a terminal\n"
+        "Try 'setup --lines' to answer one field per line.");
     return 1;
   }
   return runForm(line);
@@ -94,7 +85,7 @@ int runFormOrLines(const setup::CommandLine& line) {
 int runHelp(const setup::CommandLine&);
 
 int runVersion(const setup::CommandLine&) {
-  return show("setup " SETUP_VERSION "\n");
+  return setup::answer("setup " SETUP_VERSION "\n");
 }
 
 using setup::CommandLine;
@@ -109,27 +100,31 @@ constexpr std::string_view kOptions = "Options";
 // it, and its part and line in --help. Every two modes exclude each other unless one joins the
 // other, so a new mode is one row here and its function.
 constexpr setup::CommandRow kCommands[] = {
-    {.name = "", .run = runFormOrLines},
+    {.name = "", .run = runFormOrLines, .needs = setup::kInput | setup::kOutput},
     {.name = "--lines",
      .run = [](const CommandLine& l) { return runLines(l.file, false); },
+     .needs = setup::kInput | setup::kOutput,
      .part = kLines,
      .help = "the form as one prompt per field, each answer a line: for a screen reader, an "
              "editor's shell or a script; chosen by itself on a terminal that cannot place the "
              "cursor"},
     {.name = "--check",
      .run = [](const CommandLine& l) { return setup::runCheck(l.file); },
+     .needs = setup::kError,
      .part = kScripts,
      .help = "one line on standard error for each value the form would refuse and each change "
              "its save would make to the file; status 0: none, 1: some"},
     {.name = "--get",
      .takes = Takes::Name,
      .run = [](const CommandLine& l) { return setup::runGet(l.file, l.getLine); },
+     .needs = setup::kOutput,
      .part = kScripts,
      .help = "the value, as the form shows it, in UTF-8"},
     {.name = "--print",
      .run = [](const CommandLine& l) { return setup::runPrint(l.file); },
      .joins = "--set",
      .flag = &CommandLine::printAfter,
+     .needs = setup::kOutput,
      .part = kScripts,
      .help = "all thirteen values as one JSON object; with --set, after the answer, the "
              "values it leaves"},
@@ -139,6 +134,7 @@ constexpr setup::CommandRow kCommands[] = {
          [](const CommandLine& l) {
            return setup::runSet(l.file, l.assignments, {l.dryRun, l.printAfter});
          },
+     .needs = setup::kOutput,
      .part = kScripts,
      .help = "store values as if typed into the form, all or none; says \"changed\" or "
              "\"unchanged\"; refuses a file whose save would change other bytes, such as "
@@ -158,29 +154,39 @@ constexpr setup::CommandRow kCommands[] = {
      .letter = 'h',
      .run = runHelp,
      .takesFile = false,
+     .needs = setup::kOutput,
      .part = kOptions,
      .help = "show this text and end"},
     {.name = "--version",
      .run = runVersion,
      .takesFile = false,
+     .needs = setup::kOutput,
      .part = kOptions,
      .help = "show the version and end"},
 };
 
 int runHelp(const setup::CommandLine&) {
-  return show(setup::helpText(kCommands, kAbout, kClosing));
+  return setup::answer(setup::helpText(kCommands, kAbout, kClosing));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all: a closed standard stream is held by /dev/null, so that nothing opened later
+  // takes its place.
+  const setup::Streams closed = setup::holdClosedStandardStreams();
   // Decided before the terminal or any file is touched, so a mistyped option never rewrites
   // "config".
   setup::CommandLine line;
   std::string error;
   if (!setup::parseCommandLine(kCommands, {argv + (argc > 0 ? 1 : 0), argv + argc}, line, error)) {
-    std::fprintf(stderr, "setup: %s\nTry 'setup --help' for more information.\n", error.c_str());
+    setup::tell(error + "\nTry 'setup --help' for more information.");
     return 2;
+  }
+  // A mode ends at once where what it reads or writes its work on was closed.
+  if (const setup::Streams missing = closed & line.mode->needs; missing != 0) {
+    setup::tell(setup::closedText(missing));
+    return 1;
   }
   return line.mode->run(line);
 }

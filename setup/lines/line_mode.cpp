@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "setup/config/config_lock.h"
 #include "setup/config/config_merge.h"
 #include "setup/config/failure_text.h"
+#include "setup/config/outlet.h"
 #include "setup/lines/answer_line.h"
 #include "setup/lines/line_dialogue.h"
 #include "setup/lines/line_output.h"
@@ -25,10 +25,6 @@ constexpr int kIn = 0;
 constexpr int kOut = 1;
 constexpr int kErr = 2;
 
-void tell(const std::string& what) {
-  std::fprintf(stderr, "setup: %s\n", what.c_str());
-}
-
 // The open prompt line ended, then the reason on standard error. After a signal neither waits on
 // a reader that has stopped reading.
 LineModeEnd endWithout(LineOutput& out, const std::string& file, const char* why, int status,
@@ -36,7 +32,7 @@ LineModeEnd endWithout(LineOutput& out, const std::string& file, const char* why
   const std::string message = "setup: " + file + ": " + why + "; nothing written\n";
   if (signal == 0) {
     out.write("\n");
-    std::fputs(message.c_str(), stderr);
+    writeWhole(kErr, message);
   } else {
     writeIfTaken(kOut, "\n");
     writeIfTaken(kErr, message);

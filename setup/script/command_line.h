@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "setup/config/standard_streams.h"
+
 namespace setup {
 
 struct CommandRow;
@@ -51,6 +53,9 @@ struct CommandRow {
   std::string_view joins{};
   bool CommandLine::*flag = nullptr;
   bool takesFile = true;  // -f goes with this mode
+  // The standard streams the mode reads or writes its work on (messages of failure aside): it
+  // refuses to run where one of them was closed at the start.
+  Streams needs = 0;
   // The part of --help that lists it (rows of one part stay together), and its text there,
   // wrapped to fit 80 columns.
   std::string_view part{};

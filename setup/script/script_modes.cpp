@@ -1,10 +1,9 @@
 #include "setup/script/script_modes.h"
 
-#include <cstdio>
-
 #include "setup/config/config_file.h"
 #include "setup/config/config_lock.h"
 #include "setup/config/failure_text.h"
+#include "setup/config/outlet.h"
 #include "setup/fields/field_names.h"
 #include "setup/fields/typed_value.h"
 #include "setup/fields/value_text.h"
@@ -13,19 +12,6 @@
 namespace setup {
 
 namespace {
-
-void tell(const std::string& file, const std::string& what) {
-  std::fprintf(stderr, "setup: %s: %s\n", file.c_str(), what.c_str());
-}
-
-// A full disk or a closed pipe must not pass for an answer given.
-int answer(const std::string& text) {
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    std::fputs("setup: cannot write to standard output\n", stderr);
-    return 1;
-  }
-  return 0;
-}
 
 // Loads `file` for reading a value: a missing file reads as empty, as in the form; one that
 // cannot be read is an error.

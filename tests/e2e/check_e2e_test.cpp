@@ -1,8 +1,7 @@
 // --check through the built program: the table of files the unit test of the check reads, and
 // the findings each gives on standard error, naming the file as given; nothing written, no
-// terminal needed; and the agreement with the form in the pseudo-terminal: a file --check accepts
-// comes back byte for byte from Enter on every field and Esc, any other file rings a bell or comes
-// back changed, and a file the form saved passes.
+// terminal needed; and the agreement with the form on a pseudo-terminal: a file --check accepts
+// comes back byte for byte from Enter on every field and Esc, and a file the form saved passes.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -127,32 +126,19 @@ Walked walkTheForm(const std::string& bytes) {
   return w;
 }
 
-class FormAgrees : public testing::TestWithParam<FileCase> {};
-
-TEST_P(FormAgrees, AFileCheckAcceptsTheFormAcceptsFieldByFieldAndWritesBackTheSame) {
-  const std::string& bytes = GetParam().bytes;
+// The check and the form agree on every file of the table in process (FormAgrees, beside the
+// check's unit test); here one of them through the built program and a real terminal, a value
+// holding line ends among them.
+TEST(Check, AFileItAcceptsTheFormOnATerminalAcceptsAndWritesBackTheSame) {
+  const std::string bytes = configBytes(sampleWith(10, "C:\\A\nB\n\rC"));
   ScratchDir dir(0755);
   ASSERT_TRUE(writeFile(dir / "config", bytes));
-  const bool accepted = codeOf(script_run::run({"--check"}, dir.path())) == 0;
+  const PlainRun r = script_run::run({"--check"}, dir.path());
+  ASSERT_EQ(codeOf(r), 0) << r.err;
   const Walked w = walkTheForm(bytes);
-  if (accepted) {
-    EXPECT_EQ(w.bells, 0) << "the form refused a field --check accepts";
-    EXPECT_EQ(w.saved, bytes) << "the form changed a file --check accepts";
-  } else {
-    EXPECT_TRUE(w.bells > 0 || w.saved != bytes) << "the form accepts what --check refuses";
-  }
-  // Whatever the form saved after an Enter on every field it let pass, --check accepts.
-  if (w.bells == 0) {
-    ASSERT_TRUE(writeFile(dir / "config", w.saved));
-    const PlainRun r = script_run::run({"--check"}, dir.path());
-    EXPECT_EQ(codeOf(r), 0) << r.err;
-  }
+  EXPECT_EQ(w.bells, 0) << "the form refused a field --check accepts";
+  EXPECT_EQ(w.saved, bytes) << "the form changed a file --check accepts";
 }
-
-INSTANTIATE_TEST_SUITE_P(Check, FormAgrees, testing::ValuesIn(kFileCases),
-                         [](const testing::TestParamInfo<FileCase>& info) {
-                           return std::string(info.param.name);
-                         });
 
 // A file the form wrote from nothing, with values typed into each field, passes.
 TEST(Check, AFileTheFormWroteFromNothingPasses) {

@@ -259,59 +259,76 @@ TEST(Form, ActingControlBytesInValuesShowAsGlyphsAndSurviveVisitsAndTheSave) {
   EXPECT_EQ(t.file(), configBytes(values));
 }
 
-// Typed Ctrl-J, Ctrl-K, Ctrl-L and Ctrl-\ to Ctrl-_ would move the cursor off the field or clear
-// the screen: they get the bell, and the form and the field stay as they were.
-TEST(Form, TypedCursorControlsAreRefusedWithTheBell) {
-  SetupTerminal t(sampleRun());
-  ASSERT_TRUE(t.startOnForm());
-  const std::string before = t.screen().capture();
-  int bells = 0;
-  for (char c : std::string("\x0a\x0b\x0c\x1c\x1d\x1e\x1f")) {
-    ++bells;
-    t.press(
-        std::string(1, c), [&](const VtermScreen& s) { return s.bells() == bells; },
-        "the bell for " + std::to_string(c));
-  }
-  ASSERT_TRUE(t.waitQuiet());
-  EXPECT_EQ(t.screen().capture(), before) << t.report();
-  t.type("9");
-  t.press(
-      xterm::kEnter, [](const VtermScreen& s) { return s.cursorRow() == 5; }, "field 2");
-  t.press(xterm::kEsc);
-  ASSERT_TRUE(t.waitExit());
-  std::vector<std::string> saved = sampleValues();
-  saved[0][0] = '9';
-  EXPECT_EQ(t.file(), configBytes(saved));
+namespace {
+
+// Keys the form refuses with the bell, each changing nothing on the screen or in the field, and
+// then a key it takes into field 1.
+struct BellCase {
+  const char* name;
+  std::vector<std::string> refused;
+  std::string accepted;
+  char stored;  // what the accepted key stores as field 1's first character
+};
+
+void PrintTo(const BellCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
-// The glyphs the form shows for control codes, typed as characters (a UTF-8 ♥ is code 3's
-// glyph), would store control bytes: each gets the bell and changes nothing. Ctrl-C, the key that
-// types code 3, still stores it.
-TEST(Form, TypedGlyphsOfControlCodesAreRefusedWithTheBell) {
+std::vector<std::string> eachByte(const std::string& bytes) {
+  std::vector<std::string> keys;
+  for (char c : bytes) keys.emplace_back(1, c);
+  return keys;
+}
+
+// The glyph of each control code (a UTF-8 heart is code 3's), typed as a character.
+std::vector<std::string> glyphsOfControlCodes() {
+  std::vector<std::string> keys;
+  for (int code = 1; code < 128; code = code == 31 ? 127 : code + 1) {
+    keys.emplace_back();
+    charset::appendUtf8(keys.back(), charset::cp437ToUnicode(static_cast<std::uint8_t>(code)));
+  }
+  return keys;
+}
+
+const BellCase kBellCases[] = {
+    // Ctrl-J, Ctrl-K, Ctrl-L and Ctrl-\ to Ctrl-_ would move the cursor off the field or clear
+    // the screen.
+    {"cursor_controls", eachByte("\x0a\x0b\x0c\x1c\x1d\x1e\x1f"), "9", '9'},
+    // The glyphs would store control bytes; Ctrl-C, the key that types code 3, still stores it.
+    {"glyphs_of_control_codes", glyphsOfControlCodes(), std::string(xterm::kCtrlC), '\x03'},
+};
+
+}  // namespace
+
+class FormBell : public testing::TestWithParam<BellCase> {};
+
+TEST_P(FormBell, RefusesEachKeyAndChangesNothing) {
+  const BellCase& c = GetParam();
   SetupTerminal t(sampleRun());
   ASSERT_TRUE(t.startOnForm());
   const std::string before = t.screen().capture();
   int bells = 0;
-  for (int code = 1; code < 128; code = code == 31 ? 127 : code + 1) {
-    std::string glyph;
-    charset::appendUtf8(glyph, charset::cp437ToUnicode(static_cast<std::uint8_t>(code)));
+  for (const std::string& key : c.refused) {
     ++bells;
     t.press(
-        glyph, [&](const VtermScreen& s) { return s.bells() == bells; },
-        "the bell for the glyph of " + std::to_string(code));
+        key, [&](const VtermScreen& s) { return s.bells() == bells; },
+        "the bell for key " + std::to_string(bells));
   }
   ASSERT_TRUE(t.waitQuiet());
   EXPECT_EQ(t.screen().capture(), before) << t.report();
+  const char32_t shown = charset::cp437ToUnicode(static_cast<std::uint8_t>(c.stored));
   t.press(
-      xterm::kCtrlC,
-      [](const VtermScreen& s) { return s.ch(3, 55) == U'\u2665' && s.cursorCol() == 56; },
-      "Ctrl-C typed into field 1");
+      c.accepted, [&](const VtermScreen& s) { return s.ch(3, 55) == shown && s.cursorCol() == 56; },
+      "the accepted key typed into field 1");
   t.press(
       xterm::kEnter, [](const VtermScreen& s) { return s.cursorRow() == 5; }, "field 2");
   t.press(xterm::kEsc);
   ASSERT_TRUE(t.waitExit());
   EXPECT_EQ(t.bells(), bells);
   std::vector<std::string> saved = sampleValues();
-  saved[0][0] = '\x03';
+  saved[0][0] = c.stored;
   EXPECT_EQ(t.file(), configBytes(saved));
 }
+
+INSTANTIATE_TEST_SUITE_P(Form, FormBell, testing::ValuesIn(kBellCases),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -26,11 +26,6 @@ version_added: 1.2.0
 author:
   - The setup authors <setup-maintainers@vorn.invalid> (!UNKNOWN)
 options:
-  path:
-    description:
-      - The config file to change.
-    type: path
-    required: true
   values:
     description:
       - The values to set, a dictionary by the program's field names
@@ -59,16 +54,13 @@ options:
       - Make a copy of the file beside it, with the time in its name, before it is changed.
     type: bool
     default: false
-  program:
-    description:
-      - The C(setup) program on the managed host, a name looked up in C(PATH) or a path.
-    type: str
-    default: setup
 notes:
   - Check mode runs the program's dry run (C(--set --dry-run)), which does everything but
     write, so C(changed) is what a real run would report and nothing is written.
   - "Diff mode shows the file's values before and after, one line per field
     (C(terminal-id: VT-0001))."
+extends_documentation_fragment:
+  - netaccess.setup.common
 seealso:
   - module: netaccess.setup.setup_info
 requirements:

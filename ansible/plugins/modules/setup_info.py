@@ -18,17 +18,8 @@ description:
 version_added: 1.2.0
 author:
   - The setup authors <setup-maintainers@vorn.invalid> (!UNKNOWN)
-options:
-  path:
-    description:
-      - The config file to read.
-    type: path
-    required: true
-  program:
-    description:
-      - The C(setup) program on the managed host, a name looked up in C(PATH) or a path.
-    type: str
-    default: setup
+extends_documentation_fragment:
+  - netaccess.setup.common
 seealso:
   - module: netaccess.setup.setup_config
 requirements:
