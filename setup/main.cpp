@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "console/text_console.h"
 #include "setup/form/program.h"
 #include "setup/lines/line_mode.h"
+#include "setup/lines/lines_asked.h"
 #include "setup/script/command_line.h"
 #include "setup/script/script_modes.h"
 
@@ -79,7 +81,8 @@ int runLines(const std::string& file, bool chosenForTerminal) {
 }
 
 // The form wants a terminal that can place the cursor; one that cannot gets the line mode, a
-// pipe only on request, so that a script never waits on prompts it did not ask for.
+// pipe only on request, so that a script never waits on prompts it did not ask for. SETUP_LINES
+// asks for the line mode on every terminal.
 int runFormOrLines(const setup::CommandLine& line) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs(
@@ -88,6 +91,7 @@ int runFormOrLines(const setup::CommandLine& line) {
         stderr);
     return 1;
   }
+  if (setup::linesAsked(std::getenv("SETUP_LINES"))) return runLines(line.file, false);
   return runForm(line);
 }
 
