@@ -59,25 +59,27 @@ std::string_view withoutBlanksAround(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// How many letters must change (be put in, taken out or replaced) to make `a` into `b`, letter
-// case aside.
+// How many letters must change (be put in, taken out, replaced, or swapped with the next) to
+// make `a` into `b`, letter case aside.
 std::size_t lettersApart(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  const auto same = [&](std::size_t i, std::size_t j) { return lower(a[i]) == lower(b[j]); };
+  // d[i][j]: the changes from the first i letters of `a` to the first j of `b`.
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      const std::size_t replaced = diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1);
-      row[j] = std::min({above + 1, row[j - 1] + 1, replaced});
-      diagonal = above;
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same(i - 1, j - 1) ? 0 : 1)});
+      if (i > 1 && j > 1 && same(i - 1, j - 2) && same(i - 2, j - 1))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
   }
-  return row[b.size()];
+  return d[a.size()][b.size()];
 }
 
-// The one command nearest `word` within two letters' change, or none.
+// The one command nearest `word` within two letters' change, or none. A change may not replace
+// a whole command: "x" is not "go" mistyped.
 std::optional<std::string_view> nearestCommand(std::string_view word) {
   constexpr std::size_t kMostApart = 2;
   std::optional<std::string_view> nearest;
@@ -85,6 +87,7 @@ std::optional<std::string_view> nearestCommand(std::string_view word) {
   bool tied = false;
   for (std::string_view command : kCommands) {
     const std::size_t apart = lettersApart(word, command);
+    if (apart >= command.size()) continue;
     if (apart < best) {
       best = apart;
       nearest = command;
