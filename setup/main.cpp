@@ -119,7 +119,7 @@ constexpr setup::CommandRow kCommands[] = {
      .part = kLines,
      .help = "the form as one prompt per field, each answer a line: for a screen reader, an "
              "editor's shell or a script; chosen by itself on a terminal that cannot place the "
-             "cursor"},
+             "cursor, and on every terminal where SETUP_LINES is set"},
     {.name = "--check",
      .run = [](const CommandLine& l) { return setup::runCheck(l.file); },
      .part = kScripts,
