@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "setup/config/standard_streams.h"
 #include "setup/form/program.h"
 #include "setup/lines/line_mode.h"
+#include "setup/lines/lines_asked.h"
 #include "setup/script/command_line.h"
 #include "setup/script/script_modes.h"
 
@@ -71,7 +73,8 @@ int runLines(const std::string& file, bool chosenForTerminal) {
 }
 
 // The form wants a terminal that can place the cursor; one that cannot gets the line mode, a
-// pipe only on request, so that a script never waits on prompts it did not ask for.
+// pipe only on request, so that a script never waits on prompts it did not ask for. SETUP_LINES
+// asks for the line mode on every terminal.
 int runFormOrLines(const setup::CommandLine& line) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     setup::tell(
@@ -79,6 +82,7 @@ int runFormOrLines(const setup::CommandLine& line) {
         "Try 'setup --lines' to answer one field per line.");
     return 1;
   }
+  if (setup::linesAsked(std::getenv("SETUP_LINES"))) return runLines(line.file, false);
   return runForm(line);
 }
 
@@ -107,7 +111,7 @@ constexpr setup::CommandRow kCommands[] = {
      .part = kLines,
      .help = "the form as one prompt per field, each answer a line: for a screen reader, an "
              "editor's shell or a script; chosen by itself on a terminal that cannot place the "
-             "cursor"},
+             "cursor, and on every terminal where SETUP_LINES is set"},
     {.name = "--check",
      .run = [](const CommandLine& l) { return setup::runCheck(l.file); },
      .needs = setup::kError,

@@ -23,11 +23,14 @@ std::string lineNameList(int lastLine) {
   return list;
 }
 
+std::string_view fieldCaption(const FieldSpec& field) {
+  const std::string_view label = field.label;
+  return label.substr(0, label.find_last_not_of('.') + 1);
+}
+
 std::string fieldTitle(const FieldSpec& field) {
-  std::string_view caption = field.label;
-  caption = caption.substr(0, caption.find_last_not_of('.') + 1);
   const auto number = &field - kFields.data() + 1;
-  return "field " + std::to_string(number) + ", " + std::string(caption);
+  return "field " + std::to_string(number) + ", " + std::string(fieldCaption(field));
 }
 
 }  // namespace setup

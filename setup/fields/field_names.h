@@ -37,6 +37,9 @@ const FieldSpec* fieldOfLine(int line);
 // The names of lines 1..`lastLine`, separated by ", ".
 std::string lineNameList(int lastLine = ConfigRecord::kLineCount);
 
+// A field's caption: its label without the dots, "Modem Port (1 or 2)".
+std::string_view fieldCaption(const FieldSpec& field);
+
 // How findings name a field: "field 4, Modem Port (1 or 2)" (its label without the dots).
 std::string fieldTitle(const FieldSpec& field);
 

@@ -1,5 +1,6 @@
 #include "setup/fields/field_refusal.h"
 
+#include "setup/fields/field_rule.h"
 #include "setup/fields/text_rules.h"
 #include "setup/fields/value_text.h"
 
@@ -7,23 +8,11 @@ namespace setup {
 
 namespace {
 
-const char* whatIsWanted(FieldCheck check) {
-  switch (check) {
-    case FieldCheck::AtLeast7:
-      return "is shorter than 7 characters";
-    case FieldCheck::AtLeast12:
-      return "is shorter than 12 characters";
-    case FieldCheck::PortNumber:
-      return "is not 1 or 2";
-    case FieldCheck::ModemSpeed:
-      return "is not 300, 1200 or 2400";
-    case FieldCheck::AudioSwitch:
-      return "is not N, Y or T";
-    case FieldCheck::YesNo:
-      return "is not N or Y";
-    case FieldCheck::None:
-      break;
-  }
+std::string whatIsWanted(FieldCheck check) {
+  if (const auto allowed = allowedValues(check); !allowed.empty())
+    return "is not " + wordList(allowed, "or");
+  if (const int fewest = fewestCharacters(check); fewest > 0)
+    return "is shorter than " + std::to_string(fewest) + " characters";
   return "is refused";
 }
 

@@ -1,5 +1,7 @@
 #include "setup/fields/field_table.h"
 
+#include <algorithm>
+
 #include "setup/fields/text_rules.h"
 
 namespace setup {
@@ -26,41 +28,49 @@ std::string trimBlanks(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-bool isOneOf(const std::string& text, std::initializer_list<std::string_view> allowed) {
-  for (std::string_view a : allowed)
-    if (text == a) return true;
-  return false;
-}
+constexpr std::string_view kPorts[] = {"1", "2"};
+constexpr std::string_view kSpeeds[] = {"300", "1200", "2400"};
+constexpr std::string_view kAudio[] = {"N", "Y", "T"};
+constexpr std::string_view kYesNo[] = {"N", "Y"};
 
 }  // namespace
 
-std::optional<std::string> acceptedValue(const FieldSpec& field, const std::string& text) {
-  bool ok = true;
-  std::string value = text;
-  switch (field.check) {
-    case FieldCheck::None:
-      break;
-    case FieldCheck::AtLeast7:
-      ok = text.size() >= 7;
-      break;
-    case FieldCheck::AtLeast12:
-      ok = text.size() >= 12;
-      break;
+std::span<const std::string_view> allowedValues(FieldCheck check) {
+  switch (check) {
     case FieldCheck::PortNumber:
-      ok = isOneOf(text, {"1", "2"});
-      break;
+      return kPorts;
     case FieldCheck::ModemSpeed:
-      value = trimBlanks(text);
-      ok = isOneOf(value, {"300", "1200", "2400"});
-      break;
+      return kSpeeds;
     case FieldCheck::AudioSwitch:
-      ok = isOneOf(text, {"N", "Y", "T"});
-      break;
+      return kAudio;
     case FieldCheck::YesNo:
-      ok = isOneOf(text, {"N", "Y"});
+      return kYesNo;
+    case FieldCheck::None:
+    case FieldCheck::AtLeast7:
+    case FieldCheck::AtLeast12:
       break;
   }
-  if (!ok) return std::nullopt;
+  return {};
+}
+
+int fewestCharacters(FieldCheck check) {
+  switch (check) {
+    case FieldCheck::AtLeast7:
+      return 7;
+    case FieldCheck::AtLeast12:
+      return 12;
+    default:
+      return 0;
+  }
+}
+
+std::optional<std::string> acceptedValue(const FieldSpec& field, const std::string& text) {
+  // The modem speed alone is trimmed at both ends.
+  const std::string value = field.check == FieldCheck::ModemSpeed ? trimBlanks(text) : text;
+  if (value.size() < static_cast<std::size_t>(fewestCharacters(field.check))) return std::nullopt;
+  const std::span<const std::string_view> allowed = allowedValues(field.check);
+  if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), value) == allowed.end())
+    return std::nullopt;
   return value;
 }
 

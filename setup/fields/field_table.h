@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,11 @@ inline const FieldSpec& fieldSpec(int n) {
 inline std::string& fieldValue(ConfigRecord& record, int n) {
   return record.line(fieldSpec(n).line);
 }
+
+// The texts `check` allows, in the order its rule names them; none where it takes any text.
+std::span<const std::string_view> allowedValues(FieldCheck check);
+// The fewest characters `check` allows (0: no fewest).
+int fewestCharacters(FieldCheck check);
 
 // The value to store for `text` left forward in `field`, or nothing when the check rejects it.
 std::optional<std::string> acceptedValue(const FieldSpec& field, const std::string& text);

@@ -1,8 +1,10 @@
 #include "setup/lines/field_choice.h"
 
+#include <string>
 #include <vector>
 
 #include "setup/fields/field_names.h"
+#include "setup/fields/field_rule.h"
 #include "setup/fields/field_table.h"
 #include "setup/lines/case_blind.h"
 #include "setup/lines/visible_text.h"
@@ -11,7 +13,10 @@ namespace setup {
 
 namespace {
 
-constexpr const char* kWhatToGive = "a field number from 1 to 11 or a word of a field's name";
+// "1 to 11 or a word".
+std::string whatToGive() {
+  return "1 to " + std::to_string(kFieldCount) + " or a word";
+}
 
 bool isAlnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -34,14 +39,13 @@ bool captionHasWord(const FieldSpec& field, std::string_view word) {
 }
 
 FieldChoice noSuchField(std::string_view name) {
-  return {0, "No field is called " + quotedAnswer(name) + "; give a number from 1 to 11 or a " +
-                 "word of a field's name."};
+  return {0, "No field " + quotedAnswer(name) + "; try " + whatToGive() + "."};
 }
 
 }  // namespace
 
 FieldChoice chooseField(std::string_view name) {
-  if (name.empty()) return {0, std::string(".go needs ") + kWhatToGive + "."};
+  if (name.empty()) return {0, ".go needs a field: " + whatToGive() + "."};
   if (name.find_first_not_of("0123456789") == std::string_view::npos) {
     const std::size_t digits = name.find_first_not_of('0');
     const std::string_view number = digits == std::string_view::npos ? "0" : name.substr(digits);
@@ -56,10 +60,10 @@ FieldChoice chooseField(std::string_view name) {
     if (captionHasWord(fieldSpec(n), name)) fits.push_back(n);
   if (fits.size() == 1) return {fits.front(), {}};
   if (fits.empty()) return noSuchField(name);
-  std::string why = quotedAnswer(name) + " fits " + std::to_string(fits.size()) + " fields: ";
-  for (std::size_t i = 0; i < fits.size(); ++i)
-    why += (i > 0 ? "; " : "") + fieldTitle(fieldSpec(fits[i]));
-  return {0, why};
+  std::vector<std::string> numbers;
+  for (int n : fits) numbers.push_back(std::to_string(n));
+  const std::vector<std::string_view> words(numbers.begin(), numbers.end());
+  return {0, quotedAnswer(name) + " fits fields " + wordList(words, "and") + "."};
 }
 
 }  // namespace setup

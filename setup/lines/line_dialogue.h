@@ -4,6 +4,7 @@
 // here reads or writes: it is given each answer and gives back the text to show.
 
 #include <string>
+#include <string_view>
 
 #include "setup/config/config_record.h"
 #include "setup/lines/answer_line.h"
@@ -25,19 +26,23 @@ class LineDialogue {
   // `file`: the file's name as given; `loaded`: its values; `bell`: a refusal starts with BEL.
   LineDialogue(std::string file, const ConfigRecord& loaded, bool bell);
 
-  // The first line: what is edited, and how.
+  // The first lines: what is edited, and how.
   std::string opening() const;
-  // The open field's prompt, ending in ": " with no newline.
+  // The open field's prompt, ending in ": " with no newline: "5 Modem Speed (300 or 2400) baud,
+  // 2400: ", or after a refusal "5 again, 2400: ".
   std::string prompt() const;
   DialogueStep answer(const AnswerLine& line);
 
-  std::string saved() const { return "Saved " + file_ + ".\n"; }
+  // After the save: what it changed against what was loaded.
+  std::string saved() const;
   int field() const { return field_; }
   const ConfigRecord& record() const { return record_; }
 
  private:
+  DialogueStep reply(const AnswerLine& line);
   DialogueStep command(const std::string& line);
-  DialogueStep offer(const TypedValue& typed);
+  // `asTyped`: the answer as given, to tell where what is stored differs; empty for Enter.
+  DialogueStep offer(const TypedValue& typed, std::string_view asTyped);
   std::string help() const;
   std::string list() const;
 
@@ -46,6 +51,7 @@ class LineDialogue {
   ConfigRecord record_;
   bool bell_;
   int field_ = 1;
+  bool again_ = false;  // the last answer was refused: the prompt is the short one
 };
 
 }  // namespace setup

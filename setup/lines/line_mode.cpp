@@ -82,8 +82,8 @@ LineModeEnd runLineMode(const LineModeSettings& settings) {
   });
   std::string text;
   if (!settings.chosenFor.empty()) {
-    text = "Terminal type '" + visibleText(settings.chosenFor) +
-           "' cannot show the form; setup asks one field per line.\n";
+    text = "Terminal '" + visibleText(settings.chosenFor) +
+           "' cannot show the form;\nsetup asks one field per line.\n";
   }
   text += dialogue.opening();
   for (;;) {

@@ -11,8 +11,15 @@ namespace setup {
 // controls (U+0080 to U+009F) as \xff for each byte; any other UTF-8 as it is.
 std::string visibleText(std::string_view bytes);
 
-// A message's quotation of an answer: between double quotes, shown as visibleText, and cut after
-// 40 characters, then "..." (also when `more` says the answer went on past `bytes`).
+// `text`'s lines, each ended by LF, broken so that none passes `columns` characters: at its last
+// blank within them, or where it has none at `columns`.
+std::string withinColumns(std::string_view text, std::size_t columns);
+
+// A message's mention of an answer: shown as visibleText, and cut after 40 characters, then "..."
+// (also when `more` says the answer went on past `bytes`).
+std::string cutAnswer(std::string_view bytes, bool more = false);
+
+// A message's quotation of an answer: as cutAnswer, the shown text between double quotes.
 std::string quotedAnswer(std::string_view bytes, bool more = false);
 
 }  // namespace setup

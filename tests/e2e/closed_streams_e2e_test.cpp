@@ -231,7 +231,7 @@ TEST(ClosedStreams, TheLineModeHoldsAClosedDescriptorWithDevNull) {
   ScratchDir scratch(0755);
   ASSERT_TRUE(writeFile(scratch / "config", configBytes(sampleValues())));
   ClosedRun run({"--lines"}, scratch.path(), kErr);
-  ASSERT_TRUE(run.waitOut("Field 1, "));
+  ASSERT_TRUE(run.waitOut("1 Primary Telco Number, "));
   EXPECT_EQ(openOn(run.pid(), 2), "/dev/null");
   const std::optional<ExitStatus> status = run.finish(".quit\n");
   ASSERT_TRUE(status);

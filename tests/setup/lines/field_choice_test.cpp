@@ -28,27 +28,22 @@ TEST(FieldChoice, ByNumberNameOrWordInAnyCase) {
 }
 
 TEST(FieldChoice, WhatIsWrongInWords) {
-  const std::string give = "; give a number from 1 to 11 or a word of a field's name.";
+  const std::string tryThese = "; try 1 to 11 or a word.";
   const struct {
     std::string name, why;
   } cases[] = {
-      {"", ".go needs a field number from 1 to 11 or a word of a field's name."},
-      {"12", "No field is called \"12\"" + give},
-      {"0", "No field is called \"0\"" + give},
-      {"99999999999999999999", "No field is called \"99999999999999999999\"" + give},
-      {"line-12", "No field is called \"line-12\"" + give},
-      {"spee", "No field is called \"spee\"" + give},
-      {"modem speed", "No field is called \"modem speed\"" + give},
-      {"a\tb", "No field is called \"a^Ib\"" + give},
-      {"modem",
-       "\"modem\" fits 2 fields: field 4, Modem Port (1 or 2); field 5, Modem Speed (300 or "
-       "2400) baud"},
-      {"Pathname",
-       "\"Pathname\" fits 2 fields: field 10, Inquiry File Pathname; field 11, Response File "
-       "Pathname"},
-      {"telco",
-       "\"telco\" fits 3 fields: field 1, Primary Telco Number; field 2, Secondary Telco Number; "
-       "field 3, Tertiary Telco Number"},
+      {"", ".go needs a field: 1 to 11 or a word."},
+      {"12", "No field \"12\"" + tryThese},
+      {"0", "No field \"0\"" + tryThese},
+      {"99999999999999999999", "No field \"99999999999999999999\"" + tryThese},
+      {"line-12", "No field \"line-12\"" + tryThese},
+      {"spee", "No field \"spee\"" + tryThese},
+      {"modem speed", "No field \"modem speed\"" + tryThese},
+      {"a\tb", "No field \"a^Ib\"" + tryThese},
+      {"modem", "\"modem\" fits fields 4 and 5."},
+      {"Pathname", "\"Pathname\" fits fields 10 and 11."},
+      {"telco", "\"telco\" fits fields 1, 2 and 3."},
+      {"y", "\"y\" fits fields 6, 7 and 9."},
   };
   for (const auto& c : cases) {
     const FieldChoice choice = chooseField(c.name);

@@ -48,4 +48,31 @@ TEST(VisibleText, AQuotationIsCutAfterFortyCharactersNotInsideOne) {
   EXPECT_EQ(quotedAnswer(euros), "\"" + forty1 + "\"...");
 }
 
+TEST(VisibleText, CutAnswerIsTheQuotationWithoutItsQuotes) {
+  EXPECT_EQ(cutAnswer(".sve"), ".sve");
+  EXPECT_EQ(cutAnswer("a\tb", true), "a^Ib...");
+  EXPECT_EQ(cutAnswer(std::string(41, 'x')), std::string(40, 'x') + "...");
+}
+
+// A line past the columns breaks at its last blank within them, or at the columns where it has
+// none; a line within them, and the LF that ends each, stay as they are.
+TEST(VisibleText, WithinColumnsBreaksOnlyALongLine) {
+  const struct {
+    std::string text, within;
+  } cases[] = {
+      {"", ""},
+      {"abc def\n", "abc def\n"},
+      {"abcd efgh\n", "abcd\nefgh\n"},
+      {"abcdefgh\n", "abcdefgh\n"},
+      {"abcdefghi\n", "abcdefgh\ni\n"},
+      {"ab cd ef gh\nxy\n", "ab cd ef\ngh\nxy\n"},
+      {"abcdefgh ij", "abcdefgh\nij"},  // a blank just past the columns
+      {"\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2"
+       "\x82\xac\n",
+       "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2"
+       "\x82\xac\n"},  // 8 characters of 3 bytes
+  };
+  for (const auto& c : cases) EXPECT_EQ(withinColumns(c.text, 8), c.within) << c.text;
+}
+
 }  // namespace
