@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Whether the probe's answers reach the shell's prompt over a slow link, as a user meets it: xterm
-# under Xvfb runs ssh to a host whose link delays every packet, and the host runs the program with
+# (or kitty) under Xvfb runs ssh to a host whose link delays every packet, and the host runs the program with
 # an Esc typed ahead (the quickest way out), then reads for three seconds whatever still arrives.
 # As root; installs what it needs (Debian packages) when missing.
 #
-#   bench/probe_link.sh PROGRAM ROUND_TRIP_MS [TRIES]
+#   bench/probe_link.sh PROGRAM ROUND_TRIP_MS [TRIES [xterm|kitty]]
 #
 # Two network namespaces, the terminal's and the host's, joined through a third that holds the
 # link: each side's bridge with a tap, vde_switch on one tap and wirefilter between it and the
@@ -14,10 +14,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$(readlink -f "$1")
 rtt=$2
 tries=${3:-9}
+terminal=${4:-xterm}
 half=$((rtt / 2))
+case $terminal in
+  xterm) terminal_pkg=xterm ;;
+  kitty) terminal_pkg=kitty ;;
+  *) echo "no such terminal: $terminal (xterm or kitty)" >&2; exit 2 ;;
+esac
 
 need=()
-for pkg in vde-switch vde-wirefilter xterm xvfb xdotool openssh-server openssh-client iproute2 \
+for pkg in vde-switch vde-wirefilter "$terminal_pkg" xvfb xdotool openssh-server openssh-client iproute2 \
   python3; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
 done
@@ -161,16 +167,24 @@ clean=0
 for ((i = 1; i <= tries; i++)); do
   dir=$scratch/run$i
   mkdir "$dir"
-  ip netns exec "$term_ns" env DISPLAY="$display" xterm -geometry 80x25 -e \
+  if [[ $terminal == kitty ]]; then
+    # Software GL under Xvfb; no configuration of the machine's user.
+    open_terminal=(env LIBGL_ALWAYS_SOFTWARE=1 KITTY_CONFIG_DIRECTORY="$scratch" kitty -o
+      initial_window_width=80c -o initial_window_height=25c)
+  else
+    open_terminal=(xterm -geometry 80x25 -e)
+  fi
+  ip netns exec "$term_ns" env DISPLAY="$display" "${open_terminal[@]}" \
     ssh -F /dev/null -t -i "$scratch/ssh/id" -o UserKnownHostsFile="$scratch/ssh/known_hosts" \
-    -o BatchMode=yes root@10.229.0.2 "$scratch/host.sh $dir" </dev/null >"$dir/xterm.log" 2>&1 &
-  xterm_pid=$!
+    -o BatchMode=yes root@10.229.0.2 "$scratch/host.sh $dir" </dev/null >"$dir/terminal.log" 2>&1 &
+  terminal_pid=$!
   for _ in $(seq 600); do [[ -e $dir/ready ]] && break; sleep 0.05; done
-  [[ -e $dir/ready ]] || { echo "try $i: the host never ran" >&2; cat "$dir/xterm.log" "$scratch/sshd.log" >&2; exit 1; }
+  [[ -e $dir/ready ]] || { echo "try $i: the host never ran" >&2; cat "$dir/terminal.log" "$scratch/sshd.log" >&2; exit 1; }
   ip netns exec "$term_ns" env DISPLAY="$display" sh -c \
-    'xdotool windowfocus --sync "$(xdotool search --sync --class xterm | head -1)" && xdotool key Escape'
+    'xdotool windowfocus --sync "$(xdotool search --sync --class "$0" | head -1)" && xdotool key Escape' \
+    "$terminal"
   : >"$dir/esc_sent"
-  wait "$xterm_pid" || true
+  wait "$terminal_pid" || true
   [[ -e $dir/done ]] || { echo "try $i: no result" >&2; exit 1; }
   after=$(cat "$dir/after")
   if [[ -z $after ]]; then
@@ -181,4 +195,4 @@ for ((i = 1; i <= tries; i++)); do
   fi
   echo "try $i: status $(cat "$dir/status"), ran $(cat "$dir/ran_ms") ms, $verdict"
 done
-echo "round trip ${rtt} ms (measured ${measured} ms): $clean of $tries clean"
+echo "$terminal, round trip ${rtt} ms (measured ${measured} ms): $clean of $tries clean"
