@@ -187,12 +187,13 @@ void printTargets(const std::vector<Subject>& subjects,
   std::printf("- Peak RSS at most 0.75x dialog's (%s MB / %s MB): %s\n",
               formatNumber(rss.median, 2).c_str(), formatNumber(dialogRss.median, 2).c_str(),
               verdict(!rss.empty && !dialogRss.empty, rss.median <= 0.75 * dialogRss.median));
-  // The default build's target; one with libstdc++ linked in aims at 0.17x (README).
-  std::printf("- Instructions for paint and exit at most 0.3x dialog's (%s / %s): %s\n",
+  // The default build's, libstdc++ linked in; the fully dynamic one spends about 2.6 times as
+  // many (docs/performance.md).
+  std::printf("- Instructions for paint and exit at most 0.12x dialog's (%s / %s): %s\n",
               formatNumber(instructions[0].instructions, -1).c_str(),
               haveDialog ? formatNumber(instructions[1].instructions, -1).c_str() : "-",
               verdict(instrKnown, instrKnown && instructions[0].instructions <=
-                                                    0.3 * instructions[1].instructions));
+                                                    0.12 * instructions[1].instructions));
 }
 
 }  // namespace

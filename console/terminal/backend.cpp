@@ -22,9 +22,11 @@ namespace console {
 namespace {
 
 // At the end, answers to the probe still on their way are waited for until this long after it
-// was sent, so that they reach the program and not the shell's prompt: enough for a link of a
-// second's round trip. A terminal that answers nothing costs this only when the run is shorter.
-constexpr long long kLastAnswerMs = 1000;
+// was sent, so that they reach the program and not the shell's prompt: a link of a second's
+// round trip, with half a second to spare for its jitter and the terminal's own time (answers
+// that take exactly the round trip arrive just after it). A terminal that answers nothing costs
+// this only when the run is shorter.
+constexpr long long kLastAnswerMs = 1500;
 // What the wait at the end reads at a time, and drops.
 constexpr std::size_t kDropBytes = 4096;
 

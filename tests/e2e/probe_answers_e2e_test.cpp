@@ -1,6 +1,6 @@
 // The probe's answers beside the keys: an Esc typed before the program starts is the Esc key
 // whenever the answers come, and at the way out no answer is left for the shell, on links of up
-// to a second's round trip.
+// to a second's round trip and beyond it, within the wait of a second and a half.
 
 #include <gtest/gtest.h>
 
@@ -86,9 +86,10 @@ void expectSavedAndEnded(SetupTerminal& t) {
 }  // namespace
 
 // The answers come at once or within the Esc wait (0 to 40 ms), so that the Esc and the answers
-// arrive together, or long after the Esc has ended the run, over a slow link (300 and 800 ms):
-// the Esc saves and ends, and the program waits for the last answer, so that the shell keeping
-// the terminal after it finds nothing to read.
+// arrive together, or long after the Esc has ended the run, over a slow link (300 and 800 ms), one
+// of a second's round trip and one slower (1000 and 1200 ms: answers that take the whole round
+// trip come after it): the Esc saves and ends, and the program waits for the last answer, so
+// that the shell keeping the terminal after it finds nothing to read.
 class EscTypedAhead : public testing::TestWithParam<Case> {};
 
 TEST_P(EscTypedAhead, SavesAndEndsAndLeavesNoAnswerForTheShell) {
@@ -102,15 +103,15 @@ TEST_P(EscTypedAhead, SavesAndEndsAndLeavesNoAnswerForTheShell) {
   EXPECT_EQ(t.pty().unreadInput(), "") << t.report();
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, EscTypedAhead, testing::ValuesIn(cases({0, 20, 40, 300, 800})),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Terminals, EscTypedAhead,
+                         testing::ValuesIn(cases({0, 20, 40, 300, 800, 1000, 1200})), caseName);
 
-// A terminal that answers nothing: the Esc typed ahead ends the run within a second of the probe
-// (and a moment for the start and the save).
+// A terminal that answers nothing: the Esc typed ahead ends the run within a second and a half of
+// the probe (and a moment for the start and the save).
 TEST(ProbeAnswers, WhereNothingAnswersTheTypedAheadEscEndsWithinTheBound) {
   SetupTerminal t(escTypedAhead(answeringWith(false, "", false), 0));
   expectSavedAndEnded(t);
   ASSERT_TRUE(t.pty().waitExit(0));
-  EXPECT_LT(t.pty().waitExit(0)->atMs - t.pty().startedMs(), 1000 + 2000)
+  EXPECT_LT(t.pty().waitExit(0)->atMs - t.pty().startedMs(), 1500 + 2000)
       << "the wait has no bound";
 }
