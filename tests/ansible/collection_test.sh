@@ -12,6 +12,9 @@
 #       the truth and writes nothing, the diff, refusals that fail with the program's lines
 #       and leave the file as it was, values that are not text refused (numbers written unquoted
 #       for a text field among them), backup, setup_info (a missing file a new terminal).
+#   collection_test.sh playbooks <collection> <setup program> <version> shell
+#       the same playbooks on a host without Python (its interpreter a path that does not
+#       exist): the action plugins do the same through the shell, with the same results.
 #
 # Everything Ansible keeps (its home, temporary files, collections) is in a scratch directory;
 # no terminal, no standard input, no configuration of the caller's. A missing tool fails the
@@ -26,11 +29,11 @@ fail() {
 mode=${1:-}
 case $mode in
   units | sanity) (($# == 2)) || mode= ;;
-  playbooks) (($# == 4)) || mode= ;;
+  playbooks) (($# == 4 || $# == 5)) && [[ ${5:-shell} == shell ]] || mode= ;;
   *) mode= ;;
 esac
 [[ -n $mode && -f $2/galaxy.yml ]] ||
-  fail "usage: $0 units|sanity <collection> | playbooks <collection> <setup program> <version>"
+  fail "usage: $0 units|sanity <collection> | playbooks <collection> <setup program> <version> [shell]"
 collection=$(cd "$2" && pwd)
 
 for tool in ansible-playbook ansible-galaxy ansible-doc ansible-test; do
@@ -86,6 +89,9 @@ fi
 program=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
 [[ -x $program ]] || fail "$3 is not an executable"
 project_version=$4
+# A host without Python: the interpreter Ansible is told to use is not there.
+interpreter=auto_silent
+[[ ${5:-} != shell ]] || interpreter=$scratch/no-python/python3
 
 echo "== the collection's version is the program's"
 galaxy_version=$(sed -n 's/^version: *//p' "$collection/galaxy.yml")
@@ -130,8 +136,9 @@ config=$scratch/term/config
 playbook() {
   local log=$1 status=0
   shift
-  (cd "$scratch" && "${clean_env[@]}" ansible-playbook -i localhost, -c local \
-    -e setup_program="$program" "$@" </dev/null >"$log" 2>&1) || status=$?
+  (cd "$scratch" && "${clean_env[@]}" ANSIBLE_PYTHON_INTERPRETER="$interpreter" \
+    ansible-playbook -i localhost, -c local -e setup_program="$program" "$@" </dev/null \
+    >"$log" 2>&1) || status=$?
   return $status
 }
 # playbook, and the recap it must end with ("changed=1 ... failed=0").
@@ -180,6 +187,7 @@ expect_run "$scratch/log" 1 0 "${set_args[@]}" -e "{\"setup_values\": $given}" -
 
 echo "== made, thirteen CR LF lines"
 expect_run "$scratch/log" 1 0 "${set_args[@]}" -e "{\"setup_values\": $given}" \
+  -e "{\"expect_shell\": $([[ ${5:-} == shell ]] && echo true || echo false)}" \
   -e "{\"expect_values\": $(json_values "${stored[@]}")}"
 lines "${stored[@]}" >"$scratch/expected"
 cmp "$scratch/expected" "$config" || { od -c "$config" >&2; fail "the file made"; }

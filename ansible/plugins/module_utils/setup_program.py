@@ -36,13 +36,29 @@ INFO_ARGUMENT_SPEC = dict(
 )
 
 
+def no_program_message(program):
+    """The failure for a program that is not there."""
+    if '/' in program:
+        return 'program {0} is not an executable file'.format(program)
+    return 'Failed to find required executable "{0}" on the host'.format(program)
+
+
+def missing_file_message(path):
+    """create=false on a missing file, in lineinfile's words."""
+    return 'Destination {0} does not exist !'.format(path)
+
+
+def missing_directory_message(directory):
+    return 'Destination directory {0} does not exist'.format(directory)
+
+
 def program_path(module):
     """The program named by the option `program`: a path as given, or a name looked up in PATH."""
     program = module.params['program']
     if os.sep in program:
         program = os.path.expanduser(program)
         if not (os.path.isfile(program) and os.access(program, os.X_OK)):
-            module.fail_json(msg='program {0} is not an executable file'.format(program))
+            module.fail_json(msg=no_program_message(program))
         return program
     return module.get_bin_path(program, required=True)
 

@@ -197,8 +197,9 @@ import tempfile
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.netaccess.setup.plugins.module_utils.setup_program import (
-    CONFIG_ARGUMENT_SPEC, fail_with, parse_values, program_path, read_values, run, set_answer,
-    set_arguments, stderr_lines, value_lines, value_texts)
+    CONFIG_ARGUMENT_SPEC, fail_with, missing_directory_message, missing_file_message,
+    parse_values, program_path, read_values, run, set_answer, set_arguments, stderr_lines,
+    value_lines, value_texts)
 
 
 def set_values(module, program, path, assignments, dry_run):
@@ -226,11 +227,11 @@ def main():
     stand_in = None
     if not exists:
         if not module.params['create']:
-            module.fail_json(rc=257, msg='Destination {0} does not exist !'.format(path))
+            module.fail_json(rc=257, msg=missing_file_message(path))
         directory = os.path.dirname(path) or '.'
         if not os.path.isdir(directory):
             if not module.check_mode:
-                module.fail_json(msg='Destination directory {0} does not exist'.format(directory))
+                module.fail_json(msg=missing_directory_message(directory))
             # In check mode a task before this one may be the one that makes the directory: the
             # dry run answers for a missing file in a directory that exists.
             stand_in = tempfile.mkdtemp(dir=module.tmpdir)
