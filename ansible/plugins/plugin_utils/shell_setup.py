@@ -14,6 +14,7 @@ import posixpath
 import re
 
 from ansible.errors import AnsibleActionFail
+from ansible.module_utils.common.text.converters import to_bytes
 from ansible.module_utils.six.moves import shlex_quote
 from ansible.plugins.action import ActionBase
 
@@ -47,7 +48,7 @@ mark state "$state"
 # Each step runs only if the one before went well; a step that fails ends the script, so that
 # standard error holds that step's lines alone.
 _PRINT = r'''if [ "$state" = exists ]; then
-  "$prog" --file="$p" --print || { mark print $?; exit 0; }
+  "$prog" --file="$p" --print </dev/null || { mark print $?; exit 0; }
   mark print 0
 fi
 '''
@@ -102,9 +103,10 @@ class ShellAction(ActionBase):
             program = self._remote_expand_user(program)
         script = _SCRIPT_HEAD % dict(path=shlex_quote(path), program=shlex_quote(program),
                                      directory=shlex_quote(posixpath.dirname(path) or '.')) + body
-        # Ansible adds "&& sleep 0" to the command: the script ends in a command, not a newline.
-        script += 'exit 0'
-        res = self._low_level_execute_command(script, sudoable=True)
+        # On standard input, as a module is piped to Python: no terminal over ssh, so standard
+        # error stays apart and no line gains a CR. No step reads standard input (each has
+        # /dev/null), which is the rest of the script.
+        res = self._low_level_execute_command('/bin/sh', sudoable=True, in_data=to_bytes(script))
         stdout = res.get('stdout', '')
         steps = {}
         start = 0
@@ -178,13 +180,13 @@ class ConfigAction(ShellAction):
                     assignments, dry_run=True, rewrite=args['rewrite']))
                 # A copy only where the file will change, and none left if it did not after all.
                 body += ('if [ "$state" = exists ]; then\n'
-                         '  case $("$prog" --file="$p" %s 2>/dev/null) in changed*)\n'
+                         '  case $("$prog" --file="$p" %s </dev/null 2>/dev/null) in changed*)\n'
                          '    b="$p.$$.$(date +%%Y-%%m-%%d@%%H:%%M:%%S~)"\n'
                          '    cp -p "$p" "$b" || { mark backup 1; exit 0; } ;;\n'
                          '  esac\nfi\n') % dry
                 b = ('case $status:$out in 0:changed*) [ -z "$b" ] || mark backup "$b" ;; '
                      '*) [ -z "$b" ] || rm -f "$b" ;; esac\n')
-            body += ('out=$("$prog" --file=%s %s); status=$?\nprintf "%%s\\n" "$out"\n'
+            body += ('out=$("$prog" --file=%s %s </dev/null); status=$?\nprintf "%%s\\n" "$out"\n'
                      '[ -z "$t" ] || rmdir "$t"\nmark set "$status"\n%s') % (target, arguments, b)
         steps, stderr = self.run_script(args, body)
         state = steps['state'][0]
@@ -229,7 +231,7 @@ class InfoAction(ShellAction):
 
     def shell(self, args):
         body = _PRINT + ('if [ "$state" = exists ]; then\n'
-                         '  "$prog" --file="$p" --check; mark check $?\nfi\n')
+                         '  "$prog" --file="$p" --check </dev/null; mark check $?\nfi\n')
         steps, stderr = self.run_script(args, body)
         exists = steps['state'][0] == 'exists'
         values = None
