@@ -13,7 +13,7 @@ __metaclass__ = type
 import posixpath
 import re
 
-from ansible.errors import AnsibleActionFail
+from ansible.errors import AnsibleActionFail, AnsibleConnectionFailure
 from ansible.module_utils.common.text.converters import to_bytes
 from ansible.module_utils.six.moves import shlex_quote
 from ansible.plugins.action import ActionBase
@@ -68,10 +68,18 @@ class ShellAction(ActionBase):
         facts = task_vars.get('ansible_facts') or {}
         if task_vars.get(PYTHON_VARIABLE, facts.get(PYTHON_VARIABLE, True)) not in (False, 'false',
                                                                                     'no'):
-            answer = self._execute_module(module_name=self.MODULE, module_args=dict(self._task.args),
-                                          task_vars=task_vars)
+            try:
+                answer = self._execute_module(module_name=self.MODULE,
+                                              module_args=dict(self._task.args),
+                                              task_vars=task_vars)
+            except AnsibleConnectionFailure:
+                # Piped to an interpreter that is not there, the module is not read: the shell
+                # ends at once, and sending the rest of it fails. Unreachable only if it is.
+                if self._interpreter_found():
+                    raise
+                answer = None
             self._remove_tmp_path(self._connection._shell.tmpdir)
-            if not self._no_interpreter(answer):
+            if answer is not None and not self._no_interpreter(answer):
                 result.update(answer)
                 return result
             # Found once per host: the next task goes straight to the shell.
@@ -84,6 +92,16 @@ class ShellAction(ActionBase):
         args['path'] = self._remote_expand_user(args['path'])
         result.update(self.shell(args))
         return result
+
+    def _interpreter_found(self):
+        """Whether the interpreter the module was sent to is on the host (a failure to connect
+        is raised)."""
+        interpreter = (self._used_interpreter or '').lstrip('#!').split()
+        if not interpreter:
+            return True
+        res = self._low_level_execute_command(
+            'command -v %s >/dev/null 2>&1 || echo missing' % shlex_quote(interpreter[0]))
+        return 'missing' not in res.get('stdout', '')
 
     def _no_interpreter(self, answer):
         """Whether the module never ran because its interpreter is missing."""
@@ -106,7 +124,10 @@ class ShellAction(ActionBase):
         # On standard input, as a module is piped to Python: no terminal over ssh, so standard
         # error stays apart and no line gains a CR. No step reads standard input (each has
         # /dev/null), which is the rest of the script.
-        res = self._low_level_execute_command('/bin/sh', sudoable=True, in_data=to_bytes(script))
+        # In braces: the shell reads the whole script before it runs a step, so an early exit
+        # leaves none of it unread.
+        res = self._low_level_execute_command('/bin/sh', sudoable=True,
+                                              in_data=to_bytes('{\n' + script + '}\n'))
         stdout = res.get('stdout', '')
         steps = {}
         start = 0
