@@ -83,6 +83,12 @@ options:
     type: str
     default: setup
 notes:
+  - A host without Python is managed the same way - the action plugin on the controller runs
+    the module where the host has Python, and where it has none the same through a POSIX shell
+    script over the connection, with the same options, check mode, diff and results. It finds
+    that by itself (the module's interpreter not found) and sets the fact
+    C(netaccess_setup_python=false) for the host's next tasks; the same variable in the inventory
+    saves that first try. Through the shell, I(backup=true) also needs C(cp) and C(date).
   - Check mode runs the program's dry run (C(--set --dry-run)), which does everything but
     write, so C(changed) is what a real run would report and nothing is written.
   - "Diff mode shows the file's values before and after, one line per field
@@ -90,7 +96,7 @@ notes:
 seealso:
   - module: netaccess.setup.setup_info
 requirements:
-  - the C(setup) program on the managed host
+  - the C(setup) program on the managed host, and Python or a POSIX shell there
 attributes:
   check_mode:
     description: The dry run of the program, which writes nothing; C(changed) is what a real run would report.

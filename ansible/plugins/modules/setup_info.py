@@ -31,10 +31,13 @@ options:
       - The C(setup) program on the managed host, a name looked up in C(PATH) or a path.
     type: str
     default: setup
+notes:
+  - A host without Python is read the same way, through a POSIX shell script over the connection
+    (see M(netaccess.setup.setup_config)).
 seealso:
   - module: netaccess.setup.setup_config
 requirements:
-  - the C(setup) program on the managed host
+  - the C(setup) program on the managed host, and Python or a POSIX shell there
 attributes:
   check_mode:
     description: It only reads, in check mode as in a real run.

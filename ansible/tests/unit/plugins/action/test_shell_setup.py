@@ -140,6 +140,16 @@ def test_without_python_the_same_through_the_shell(monkeypatch, tmp_path, progra
     assert runs(tmp_path) == expected
 
 
+def test_rewrite_reaches_the_program_through_the_shell(monkeypatch, tmp_path, program):
+    config = tmp_path / 'config'
+    config.write_bytes(b'old\n')
+    plugin = action(monkeypatch, dict(path=str(config), program=program, rewrite=True,
+                                      values={'modem-port': 2}), NOT_FOUND, check_mode=True)
+    result = plugin.run(task_vars={})
+    assert result['rewritten'] == []
+    assert runs(tmp_path) == ['--print --dry-run --rewrite --set -- modem-port=2']
+
+
 def test_the_shell_fails_with_the_programs_lines(monkeypatch, tmp_path, program):
     config = tmp_path / 'config'
     config.write_bytes(b'old\r\n')
