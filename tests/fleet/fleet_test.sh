@@ -138,7 +138,7 @@ own_ns() {
 
 # Addresses (a /16 that exists only on the bridge below): the controller .0.1, host i from
 # .1.1 on, and one address with no host, the fleet's unreachable terminal.
-host_name() { printf 'term-%02d' "$1"; }
+host_name() { printf 'term-%02d\n' "$1"; }
 host_addr() { echo "10.213.$((($1 - 1) / 250 + 1)).$((($1 - 1) % 250 + 1))"; }
 ghost_addr=10.213.0.254
 lf_host=$((hosts - 1))      # its file has LF line ends
@@ -414,7 +414,7 @@ expect_msg() { # <label> <host number> <reasons>
 expect_shell() {
   local label=$1 got want
   got=$(/usr/bin/python3 "$here/fleet_results.py" shell "$scratch/runs/$label" "${all_names[@]}")
-  want=$(for i in $(kind_hosts shell); do echo "$(host_name "$i")"; done)
+  want=$(for i in $(kind_hosts shell); do host_name "$i"; done)
   [[ $got == "$want" ]] || {
     run_log "$label"
     diff <(echo "$want") <(echo "$got") >&2 || true
@@ -517,7 +517,7 @@ echo "== the same change made three ways, each from the stock file; and on the h
 # setup_config on those without, finding that by itself, and told so by the inventory's variable.
 mapfile -t python_hosts < <(kind_hosts python)
 mapfile -t shell_hosts < <(kind_hosts shell)
-names_of() { local i; for i in "$@"; do echo "$(host_name "$i")"; done; }
+names_of() { local i; for i in "$@"; do host_name "$i"; done; }
 changed_on() { local i; for i in "$@"; do echo "$(host_name "$i") changed"; done; }
 playbook_ok start -i "$ctl_dir/inventory.yml" "$here/start.yml"
 ways=(converge:python lineinfile:python copy:python converge:shell converge:shell-told)
