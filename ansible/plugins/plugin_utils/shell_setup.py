@@ -41,7 +41,9 @@ case $prog in
   */*) [ -f "$prog" ] && [ -x "$prog" ] || { mark program 1; exit 0; } ;;
   *) command -v "$prog" >/dev/null 2>&1 || { mark program 1; exit 0; } ;;
 esac
-if [ -e "$p" ]; then state=exists; elif [ -d %(directory)s ]; then state=missing; else state=nodir; fi
+mark path "$p"
+case $p in */*) d=${p%%/*}; d=${d:-/} ;; *) d=. ;; esac
+if [ -e "$p" ]; then state=exists; elif [ -d "$d" ]; then state=missing; else state=nodir; fi
 mark state "$state"
 '''
 
@@ -52,6 +54,29 @@ _PRINT = r'''if [ "$state" = exists ]; then
   mark print 0
 fi
 '''
+
+
+# $NAME and ${NAME}, as the module's path option expands them on the host (a name that is not
+# set stays as written).
+_VARIABLE = re.compile(r'\$(\w+|\{[^}]*\})')
+
+
+def shell_words(text):
+    """`text` as one shell word that expands $NAME and ${NAME} as the module would, and nothing
+    else: no command, no pattern, no other expansion."""
+    words = []
+    for number, part in enumerate(_VARIABLE.split(text)):
+        if number % 2 == 0:
+            if part:
+                words.append(shlex_quote(part))
+            continue
+        name = part.strip('{}')
+        if re.match(r'^[A-Za-z_][A-Za-z0-9_]*$', name):
+            # Unset, it stays as written: "$" and "}" escaped in the word after "-".
+            words.append('"${%s-\\$%s}"' % (name, part.replace('}', '\\}')))
+        else:
+            words.append(shlex_quote('$' + part))
+    return ''.join(words) or "''"
 
 
 class ShellAction(ActionBase):
@@ -119,8 +144,7 @@ class ShellAction(ActionBase):
         program = args['program']
         if '/' in program and program.startswith('~'):
             program = self._remote_expand_user(program)
-        script = _SCRIPT_HEAD % dict(path=shlex_quote(path), program=shlex_quote(program),
-                                     directory=shlex_quote(posixpath.dirname(path) or '.')) + body
+        script = _SCRIPT_HEAD % dict(path=shell_words(path), program=shlex_quote(program)) + body
         # On standard input, as a module is piped to Python: no terminal over ssh, so standard
         # error stays apart and no line gains a CR. No step reads standard input (each has
         # /dev/null), which is the rest of the script.
@@ -210,6 +234,7 @@ class ConfigAction(ShellAction):
             body += ('out=$("$prog" --file=%s %s </dev/null); status=$?\nprintf "%%s\\n" "$out"\n'
                      '[ -z "$t" ] || rmdir "$t"\nmark set "$status"\n%s') % (target, arguments, b)
         steps, stderr = self.run_script(args, body)
+        path = steps['path'][0]
         state = steps['state'][0]
 
         if state != 'exists' and not args['create']:

@@ -196,3 +196,16 @@ def test_info_through_the_shell_a_missing_file_is_a_new_terminal(monkeypatch, tm
     assert result['exists'] is False and result['state'] == 'missing'
     assert result['findings'] == [] and result['values'] is None
     assert not os.path.exists(str(tmp_path / 'runs'))
+
+
+@pytest.mark.parametrize('path', [
+    '/opt/term/config', '$HOME/config', '${HOME}/term/config', '$UNSET_HERE/config',
+    '/a b/$(id)/`id`/*', '${a-b}/c', "it's/$HOME$HOME", '$', '${}', '',
+])
+def test_a_path_expands_its_variables_as_the_module_would_and_nothing_else(monkeypatch, path):
+    monkeypatch.setenv('HOME', '/home/term admin')
+    monkeypatch.delenv('UNSET_HERE', raising=False)
+    word = shell_setup.shell_words(path)
+    done = subprocess.run(['/bin/sh', '-c', 'printf %s ' + word], capture_output=True,
+                          check=True)
+    assert done.stdout.decode() == os.path.expandvars(path)
