@@ -15,6 +15,7 @@ import re
 
 from ansible.errors import AnsibleActionFail, AnsibleConnectionFailure
 from ansible.module_utils.common.text.converters import to_bytes
+from ansible.module_utils.parsing.convert_bool import boolean
 from ansible.module_utils.six.moves import shlex_quote
 from ansible.plugins.action import ActionBase
 
@@ -29,7 +30,6 @@ PYTHON_VARIABLE = 'netaccess_setup_python'
 
 # The line after each step of the script: its name and its status (or what it made). --print's
 # JSON and --set's answer never hold a line that begins with "#".
-_MARK = '#netaccess.setup'
 _MARK_LINE = re.compile(r'^#netaccess\.setup (\S+) ?(.*)$', re.M)
 
 _SCRIPT_HEAD = r'''p=%(path)s
@@ -91,8 +91,7 @@ class ShellAction(ActionBase):
         result = super(ShellAction, self).run(tmp, task_vars)
         del tmp
         facts = task_vars.get('ansible_facts') or {}
-        if task_vars.get(PYTHON_VARIABLE, facts.get(PYTHON_VARIABLE, True)) not in (False, 'false',
-                                                                                    'no'):
+        if boolean(task_vars.get(PYTHON_VARIABLE, facts.get(PYTHON_VARIABLE, True)), strict=False):
             try:
                 answer = self._execute_module(module_name=self.MODULE,
                                               module_args=dict(self._task.args),
@@ -146,10 +145,9 @@ class ShellAction(ActionBase):
             program = self._remote_expand_user(program)
         script = _SCRIPT_HEAD % dict(path=shell_words(path), program=shlex_quote(program)) + body
         # On standard input, as a module is piped to Python: no terminal over ssh, so standard
-        # error stays apart and no line gains a CR. No step reads standard input (each has
-        # /dev/null), which is the rest of the script.
-        # In braces: the shell reads the whole script before it runs a step, so an early exit
-        # leaves none of it unread.
+        # error stays apart and no line gains a CR. In braces, so that the shell reads it whole
+        # before the first step runs and an early exit leaves none of it unsent; no step reads
+        # standard input (each has /dev/null).
         res = self._low_level_execute_command('/bin/sh', sudoable=True,
                                               in_data=to_bytes('{\n' + script + '}\n'))
         stdout = res.get('stdout', '')
