@@ -7,7 +7,6 @@ by this machine's /bin/sh with a stand-in for the program that answers as the pr
 from __future__ import absolute_import, division, print_function
 __metaclass__ = type
 
-import json
 import os
 import subprocess
 
