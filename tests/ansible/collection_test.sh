@@ -10,7 +10,11 @@
 #       by ansible-playbook against a scratch directory (connection local) with the program:
 #       a file made, a second run that changes nothing (inode, mtime), check mode that tells
 #       the truth and writes nothing, the diff, refusals that fail with the program's lines
-#       and leave the file as it was, values that are not text refused, backup, setup_info.
+#       and leave the file as it was, values that are not text refused (numbers written unquoted
+#       for a text field among them), backup, setup_info (a missing file a new terminal).
+#   collection_test.sh playbooks <collection> <setup program> <version> shell
+#       the same playbooks on a host without Python (its interpreter a path that does not
+#       exist): the action plugins do the same through the shell, with the same results.
 #
 # Everything Ansible keeps (its home, temporary files, collections) is in a scratch directory;
 # no terminal, no standard input, no configuration of the caller's. A missing tool fails the
@@ -25,11 +29,11 @@ fail() {
 mode=${1:-}
 case $mode in
   units | sanity) (($# == 2)) || mode= ;;
-  playbooks) (($# == 4)) || mode= ;;
+  playbooks) (($# == 4 || $# == 5)) && [[ ${5:-shell} == shell ]] || mode= ;;
   *) mode= ;;
 esac
 [[ -n $mode && -f $2/galaxy.yml ]] ||
-  fail "usage: $0 units|sanity <collection> | playbooks <collection> <setup program> <version>"
+  fail "usage: $0 units|sanity <collection> | playbooks <collection> <setup program> <version> [shell]"
 collection=$(cd "$2" && pwd)
 
 for tool in ansible-playbook ansible-galaxy ansible-doc ansible-test; do
@@ -85,6 +89,9 @@ fi
 program=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
 [[ -x $program ]] || fail "$3 is not an executable"
 project_version=$4
+# A host without Python: the interpreter Ansible is told to use is not there.
+interpreter=auto_silent
+[[ ${5:-} != shell ]] || interpreter=$scratch/no-python/python3
 
 echo "== the collection's version is the program's"
 galaxy_version=$(sed -n 's/^version: *//p' "$collection/galaxy.yml")
@@ -129,8 +136,9 @@ config=$scratch/term/config
 playbook() {
   local log=$1 status=0
   shift
-  (cd "$scratch" && "${clean_env[@]}" ansible-playbook -i localhost, -c local \
-    -e setup_program="$program" "$@" </dev/null >"$log" 2>&1) || status=$?
+  (cd "$scratch" && "${clean_env[@]}" ANSIBLE_PYTHON_INTERPRETER="$interpreter" \
+    ansible-playbook -i localhost, -c local -e setup_program="$program" "$@" </dev/null \
+    >"$log" 2>&1) || status=$?
   return $status
 }
 # playbook, and the recap it must end with ("changed=1 ... failed=0").
@@ -179,6 +187,7 @@ expect_run "$scratch/log" 1 0 "${set_args[@]}" -e "{\"setup_values\": $given}" -
 
 echo "== made, thirteen CR LF lines"
 expect_run "$scratch/log" 1 0 "${set_args[@]}" -e "{\"setup_values\": $given}" \
+  -e "{\"expect_shell\": $([[ ${5:-} == shell ]] && echo true || echo false)}" \
   -e "{\"expect_values\": $(json_values "${stored[@]}")}"
 lines "${stored[@]}" >"$scratch/expected"
 cmp "$scratch/expected" "$config" || { od -c "$config" >&2; fail "the file made"; }
@@ -234,6 +243,16 @@ expect_in_log "$scratch/log" 'values: primary-number is a list ([9, 5551234]), n
 expect_in_log "$scratch/log" 'values: audio-monitor is a boolean (True), not text: quote it'
 untouched "$config" "$scratch/before" "$before" "a list value"
 
+echo "== numbers written unquoted: refused for a text field, naming it; welcome for the numbers"
+cp "$(dirname "$0")/numbers.yml" "$scratch/numbers.yml"
+# 0123 in a YAML inventory: YAML 1.1 reads it as octal, 83.
+printf 'all:\n  hosts:\n    localhost:\n      numbers_pn: 0123\n' >"$scratch/numbers-inventory.yml"
+numbers=$scratch/term/numbers-config
+expect_run "$scratch/log" 1 0 numbers.yml -i "$scratch/numbers-inventory.yml" -e setup_path="$numbers"
+expect_in_log "$scratch/log" 'values: primary-number is a whole number (1495708), not text'
+lines '05551234' '' '' '2' '1200' '' '' '0123-UNQUOTED' '' '' '' '' '' >"$scratch/expected"
+cmp "$scratch/expected" "$numbers" || { od -c "$numbers" >&2; fail "the numbers' file"; }
+
 echo "== a file whose lines end in LF alone fails, and stays as it was"
 lf=$scratch/term/lf-config
 printf '%s\n' "${stored[@]}" >"$lf"
@@ -267,11 +286,11 @@ expect_in_log "$scratch/log" "Destination $scratch/term/missing does not exist !
 echo "== setup_info: the values, the findings, valid; in check mode as well"
 stored_after[3]='2'
 expect_run "$scratch/log" 0 0 set.yml -e setup_path="$config" -e '{"setup_values": {}}' --check \
-  -e "{\"expect_info\": {\"exists\": true, \"valid\": true, \"values\": $(json_values "${stored_after[@]}")}}"
+  -e "{\"expect_info\": {\"exists\": true, \"state\": \"valid\", \"values\": $(json_values "${stored_after[@]}")}}"
 expect_run "$scratch/log" 0 0 set.yml -e setup_path="$lf" -e '{"setup_values": {}}' \
-  -e '{"expect_info": {"exists": true, "valid": false}}'
+  -e '{"expect_info": {"exists": true, "state": "invalid"}}'
 expect_run "$scratch/log" 0 0 set.yml -e setup_path="$scratch/term/missing" -e '{"setup_values": {}}' \
-  -e '{"expect_info": {"exists": false, "valid": false, "values": null}}'
+  -e '{"expect_info": {"exists": false, "state": "missing", "values": null}}'
 [[ ! -e $scratch/term/missing ]] || fail "reading a missing file made it"
 
 echo "PASS"

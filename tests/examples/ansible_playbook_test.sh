@@ -103,12 +103,12 @@ in_example ansible-inventory --host term-0043 >"$scratch/host.json" 2>"$scratch/
   { cat "$scratch/log" >&2; fail "ansible-inventory"; }
 grep -q '"setup_primary_number": "9,5551235"' "$scratch/host.json" ||
   { cat "$scratch/host.json" >&2; fail "setup_primary_number is not the text 9,5551235"; }
-expect_run "$scratch/log" 2 ansible-playbook playbook.yml --limit term-0043 -c local \
+expect_run "$scratch/log" 2 ansible-playbook playbook.yml --limit term-0043 -c local -e ansible_become=false \
   -e setup_dir="$scratch/term-0043" -e setup_program="$program"
 site=('9,5550199' '' '2' '2400' 'N' 'N')
 lines '9,5551235' "${site[@]}" 'VT-0043-NORTH' 'N' "${paths[@]}" >"$scratch/expected"
 cmp "$scratch/expected" "$scratch/term-0043/config" || { od -c "$scratch/term-0043/config" >&2; fail "term-0043"; }
-expect_run "$scratch/log" 0 ansible-playbook playbook.yml --limit term-0043 -c local \
+expect_run "$scratch/log" 0 ansible-playbook playbook.yml --limit term-0043 -c local -e ansible_become=false \
   -e setup_dir="$scratch/term-0043" -e setup_program="$program"
 
 echo "PASS"

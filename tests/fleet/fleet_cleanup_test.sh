@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The fleet test leaves nothing behind, looked for from outside it: no process, namespace or mount
 # of its own once it has failed, or once it was killed outright (SIGKILL, as a test runner's time
-# limit may do) while its playbook ran.
+# limit may do) while its playbook ran; a killed run's scratch folder holds no private key, and the
+# next run removes it.
 #
 #   tests/fleet/fleet_cleanup_test.sh <setup program> <collection folder>
 #
@@ -48,21 +49,12 @@ expect_nothing_left() {
   echo "$1: nothing left"
 }
 
-echo "== a run that fails: every host's --set refused"
-mkdir "$work/failing"
-status=0
-TMPDIR=$work/failing "$here/fleet_test.sh" /bin/false "$collection" 4 </dev/null >"$work/failing.log" 2>&1 || status=$?
-if ((status != 1)) || ! grep -q '^FAIL: first: ' "$work/failing.log" ||
-  ! grep -q '^cleanup: every namespace, link, mount and process made here is gone$' "$work/failing.log"; then
-  cat "$work/failing.log" >&2
-  fail "the failing run: status $status"
-fi
-[[ -z $(ls -A "$work/failing") ]] || fail "the failing run left: $(ls -A "$work/failing")"
-expect_nothing_left "failing"
+# Any private key (ssh's or PEM's armour) under a folder, by file name.
+private_keys() { grep -rlsE -- '-----BEGIN ([A-Z]+ )?PRIVATE KEY-----' "$1" || true; }
 
 echo "== a run killed outright while its playbook runs"
-mkdir "$work/killed"
-TMPDIR=$work/killed "$here/fleet_test.sh" "$program" "$collection" 4 </dev/null >"$work/killed.log" 2>&1 &
+mkdir "$work/runs"
+TMPDIR=$work/runs "$here/fleet_test.sh" "$program" "$collection" 4 </dev/null >"$work/killed.log" 2>&1 &
 run=$!
 for ((tries = 0; tries < 300; tries++)); do
   kill -0 "$run" 2>/dev/null || break
@@ -73,4 +65,21 @@ pgrep -f "ansible-playbook.*$mark" >/dev/null || { cat "$work/killed.log" >&2; f
 kill -KILL "$run"
 wait "$run" 2>/dev/null || true
 expect_nothing_left "killed"
+killed=$(ls -A "$work/runs")
+[[ -n $killed ]] || fail "the killed run left no scratch folder: nothing to look into"
+keys=$(private_keys "$work/runs")
+[[ -z $keys ]] || fail "the killed run left private keys: $keys"
+echo "killed: its scratch folder holds no private key"
+
+echo "== the next run, one that fails (every host's --set refused), in the same folder"
+status=0
+TMPDIR=$work/runs "$here/fleet_test.sh" /bin/false "$collection" 4 </dev/null >"$work/failing.log" 2>&1 || status=$?
+if ((status != 1)) || ! grep -q '^FAIL: first: ' "$work/failing.log" ||
+  ! grep -q '^cleanup: every namespace, link, mount and process made here is gone$' "$work/failing.log"; then
+  cat "$work/failing.log" >&2
+  fail "the failing run: status $status"
+fi
+[[ -z $(ls -A "$work/runs") ]] || fail "left after the next run: $(ls -A "$work/runs") (the killed run's was $killed)"
+echo "failing: the killed run's folder and its own are gone"
+expect_nothing_left "failing"
 echo "PASS"

@@ -2,6 +2,7 @@
 
     fleet_results.py status <folder> <host>...   "<host> <status>" lines ("none": no result)
     fleet_results.py msg <folder> <host>         the result's msg
+    fleet_results.py shell <folder> <host>...    the hosts whose task ran through the shell
 """
 
 import json
@@ -22,6 +23,10 @@ def main():
     if command == "status":
         for host in hosts:
             print(host, result(folder, host)["status"])
+    elif command == "shell":
+        for host in hosts:
+            if result(folder, host).get("shell"):
+                print(host)
     elif command == "msg":
         print(result(folder, hosts[0])["msg"])
     else:

@@ -6,7 +6,10 @@
 #     nothing and shows each field's value before and after;
 #   - a host whose file has LF line ends and one given a refused value fail, each with the
 #     program's own message, and a host that cannot be reached is reported: the others converge;
-#   - the same change made with lineinfile and with copy of the whole file, timed against it.
+#   - hosts without Python (every fourth from the third) are looked after the same way, through
+#     the shell, with the same results, check mode and diff;
+#   - the same change made with lineinfile and with copy of the whole file, timed against it, and
+#     on the hosts without Python.
 #
 #   tests/fleet/fleet_test.sh <setup program> <collection folder> [<hosts>]
 #
@@ -16,6 +19,11 @@
 # the controller's network namespace, where ansible-playbook runs; the addresses exist only in
 # these namespaces, and nothing touches the machine's own interfaces. Everything made here is
 # removed at the end, also when the test fails or is interrupted, and then looked for.
+#
+# No private key is ever on disk: the controller's is made on a tmpfs in the controller's own
+# mount namespace, each host's on a tmpfs in the host's; they go with the namespaces, which go
+# with this script even when it is killed outright. The scratch folder then left holds public
+# keys and logs alone, and the next run removes it.
 #
 # Needs root, and: openssh-server, openssh-client, iproute2, ansible-core, util-linux, python3.
 # A missing one fails the test, naming the package. Exit 0 when it passes, 1 otherwise.
@@ -47,7 +55,14 @@ done
 ((${#missing[@]} == 0)) || fail "missing: ${missing[*]}; install with tools/install-deps.sh tests"
 (($(id -u) == 0)) || fail "needs root: it makes network, mount and PID namespaces"
 
+# The scratch folders of earlier runs killed outright (their script no longer runs) go first.
+for old in "${TMPDIR:-/tmp}"/setup-fleet.*/; do
+  [[ -f $old/pid ]] || continue
+  pid=$(<"$old/pid")
+  grep -qsF fleet_test.sh "/proc/$pid/cmdline" || rm -rf "$old"
+done
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/setup-fleet.XXXXXX")
+echo "$$" >"$scratch/pid"
 ctl_dir=$scratch/ctl
 # What names this run in a command line or a mount (a mount of a folder in /tmp shows the path
 # from its file system's root, which may lack /tmp).
@@ -123,7 +138,7 @@ own_ns() {
 
 # Addresses (a /16 that exists only on the bridge below): the controller .0.1, host i from
 # .1.1 on, and one address with no host, the fleet's unreachable terminal.
-host_name() { printf 'term-%02d' "$1"; }
+host_name() { printf 'term-%02d\n' "$1"; }
 host_addr() { echo "10.213.$((($1 - 1) / 250 + 1)).$((($1 - 1) % 250 + 1))"; }
 ghost_addr=10.213.0.254
 lf_host=$((hosts - 1))      # its file has LF line ends
@@ -132,16 +147,31 @@ refused_host=$hosts         # it is given a Modem Port the form refuses
 new_host() { (($1 % 5 == 0 && $1 != lf_host && $1 != refused_host)); }
 all_names=()
 for ((i = 1; i <= hosts; i++)); do all_names+=("$(host_name "$i")"); done
+# Each host's kind, by host number, what host_init.sh makes of it: python, or shell (no Python;
+# every fourth from the third, so the new terminal 15 and the LF-only 19 of 20 are among them).
+host_kinds=("")
+for ((i = 1; i <= hosts; i++)); do
+  if ((i % 4 == 3)); then host_kinds+=(shell); else host_kinds+=(python); fi
+done
+# The host numbers of a kind.
+kind_hosts() {
+  local i
+  for ((i = 1; i <= hosts; i++)); do [[ ${host_kinds[i]} != "$1" ]] || echo "$i"; done
+}
 
 echo "== the controller: a network namespace of its own with the bridge"
 mkdir -p "$ctl_dir"/{home,tmp,cp,collections}
 # pdeathsig: if this script is killed outright, its namespaces go with it.
-setpriv --pdeathsig KILL unshare --net sleep infinity </dev/null >/dev/null 2>&1 &
+setpriv --pdeathsig KILL unshare --net --mount --propagation private sleep infinity \
+  </dev/null >/dev/null 2>&1 &
 ctl=$!
 holders+=("$ctl")
 ns=$(own_ns "$ctl") || fail "the controller's namespace"
 made_ns+=("$ns")
-in_ctl() { nsenter -t "$ctl" -n "$@"; }
+in_ctl() { nsenter -t "$ctl" -n -m "$@"; }
+# The controller's private key: on a tmpfs that only the controller's namespace sees.
+mkdir -m 700 "$ctl_dir/keys"
+in_ctl mount -t tmpfs -o mode=0700,size=64k fleet-keys "$ctl_dir/keys"
 in_ctl ip -b - <<EOF
 link set lo up
 link add fleet0 type bridge
@@ -150,7 +180,8 @@ link set fleet0 up
 EOF
 
 echo "== $hosts hosts: a namespace, an sshd and a host key each"
-ssh-keygen -q -t ed25519 -N '' -C fleet-controller -f "$ctl_dir/id_ed25519"
+in_ctl ssh-keygen -q -t ed25519 -N '' -C fleet-controller -f "$ctl_dir/keys/id_ed25519"
+in_ctl cat "$ctl_dir/keys/id_ed25519.pub" >"$ctl_dir/id_ed25519.pub"
 : >"$ctl_dir/known_hosts"
 host_pids=()
 for ((i = 1; i <= hosts; i++)); do
@@ -158,13 +189,11 @@ for ((i = 1; i <= hosts; i++)); do
   dir=$scratch/hosts/$name
   mkdir -p "$dir"/{home,term,ssh}
   chmod 700 "$dir/home"
-  ssh-keygen -q -t ed25519 -N '' -C "$name" -f "$dir/ssh/host_key"
   cp "$ctl_dir/id_ed25519.pub" "$dir/ssh/authorized_keys"
-  echo "$(host_addr "$i") $(cut -d' ' -f1,2 "$dir/ssh/host_key.pub")" >>"$ctl_dir/known_hosts"
   cat >"$dir/ssh/sshd_config" <<EOF
 ListenAddress 0.0.0.0:22
-HostKey $dir/ssh/host_key
-PidFile $dir/ssh/sshd.pid
+HostKey /run/fleet/host_key
+PidFile /run/fleet/sshd.pid
 AuthorizedKeysFile /run/fleet/authorized_keys
 PermitRootLogin prohibit-password
 PasswordAuthentication no
@@ -176,7 +205,7 @@ Subsystem sftp internal-sftp
 MaxStartups 100
 EOF
   setpriv --pdeathsig KILL unshare --net --mount --pid --kill-child --propagation private \
-    "$here/host_init.sh" "$dir" "$program" </dev/null >"$dir/sshd.log" 2>&1 &
+    "$here/host_init.sh" "$dir" "$program" "${host_kinds[i]}" </dev/null >"$dir/sshd.log" 2>&1 &
   host_pids+=("$!")
   holders+=("$!")
 done
@@ -199,6 +228,9 @@ done
 for ((i = 1; i <= hosts; i++)); do
   in_ctl timeout 10 bash -c "until (exec 3<>/dev/tcp/$(host_addr "$i")/22) 2>/dev/null; do sleep 0.05; done" ||
     { host_log "$i"; fail "$(host_name "$i")'s sshd does not answer"; }
+  # Its key was made before its sshd started.
+  echo "$(host_addr "$i") $(cut -d' ' -f1,2 "$scratch/hosts/$(host_name "$i")/ssh/host_key.pub")" \
+    >>"$ctl_dir/known_hosts"
 done
 
 # The controller's own configuration alone: nothing of the caller's (ssh reads the user's
@@ -206,7 +238,7 @@ done
 cat >"$ctl_dir/ssh_config" <<EOF
 Host *
   User root
-  IdentityFile $ctl_dir/id_ed25519
+  IdentityFile $ctl_dir/keys/id_ed25519
   IdentitiesOnly yes
   UserKnownHostsFile $ctl_dir/known_hosts
   GlobalKnownHostsFile /dev/null
@@ -240,6 +272,12 @@ EOF
     printf '    %s:\n      ansible_host: %s\n' "$(host_name "$i")" "$(host_addr "$i")"
     printf '      fleet_values: {terminal-id: "VT-%04d-FLEET", primary-number: "9,555%04d"}\n' "$i" "$i"
   done
+  # A group for each kind, for the runs that take one kind alone.
+  echo "  children:"
+  for kind in python shell; do
+    printf '    %s:\n      hosts:\n' "$kind"
+    for i in $(kind_hosts "$kind"); do printf '        %s:\n' "$(host_name "$i")"; done
+  done
 } >"$ctl_dir/inventory.yml"
 cat >"$ctl_dir/ghost.yml" <<EOF
 all:
@@ -265,7 +303,7 @@ playbook() {
   shift
   # A PID namespace of its own: its first process measures it and ends what the run left; it
   # dies with this script, and the whole run with it.
-  setpriv --pdeathsig KILL nsenter -t "$ctl" -n --wd="$ctl_dir" unshare --pid --fork --kill-child \
+  setpriv --pdeathsig KILL nsenter -t "$ctl" -n -m --wd="$ctl_dir" unshare --pid --fork --kill-child \
     "${ctl_env[@]}" FLEET_RESULTS="$scratch/runs/$label" /usr/bin/python3 "$here/measure.py" \
     "$scratch/runs/$label.json" ansible-playbook "$@" </dev/null >"$scratch/runs/$label.log" 2>&1 ||
     status=$?
@@ -371,6 +409,20 @@ expect_msg() { # <label> <host number> <reasons>
   echo "$name failed: ${msg%%$'\n'*}"
 }
 
+# The hosts whose task ran through the shell, the action plugin having found no Python there,
+# against the hosts of kind shell.
+expect_shell() {
+  local label=$1 got want
+  got=$(/usr/bin/python3 "$here/fleet_results.py" shell "$scratch/runs/$label" "${all_names[@]}")
+  want=$(for i in $(kind_hosts shell); do host_name "$i"; done)
+  [[ $got == "$want" ]] || {
+    run_log "$label"
+    diff <(echo "$want") <(echo "$got") >&2 || true
+    fail "$label: the hosts run through the shell (< expected, > got)"
+  }
+  echo "$label: through the shell on $(echo "$got" | wc -l) hosts without Python, as their kind says"
+}
+
 # The host numbers by their part (results() takes these arrays by name).
 # shellcheck disable=SC2034
 all=() good=() none=()
@@ -404,6 +456,7 @@ expect_msg first "$refused_host" "$refused_reasons"
 grep -q '^fatal: \[term-ghost\]: UNREACHABLE!' "$scratch/runs/first.log" ||
   { run_log first; fail "first: term-ghost not reported unreachable"; }
 echo "term-ghost: unreachable"
+expect_shell first
 
 echo "== the second run: changed=0 on every host, every file untouched"
 before=$(snapshot)
@@ -451,19 +504,39 @@ for i in "${new[@]}"; do
   done
 done
 echo "check: changed on ${new[*]}; nothing written; each diff with the fields before and after"
+expect_shell check
 playbook_with_failures real -i "$ctl_dir/inventory.yml" -e @"$ctl_dir/speed.json" "$here/converge.yml"
 expect_results real "$(results new lf_only)" "${all_names[@]}"
+expect_shell real
 [[ $(changed_hosts "$before" "$(snapshot)") == "${new[*]}" ]] ||
   fail "real: the files that changed: $(changed_hosts "$before" "$(snapshot)"), not ${new[*]}"
 echo "real: changed on the same hosts"
 
-echo "== the same change made three ways, each from the stock file on every host"
+echo "== the same change made three ways, each from the stock file; and on the hosts without Python"
+# lineinfile and copy need Python on the host: the three ways run on the hosts with it, then
+# setup_config on those without, finding that by itself, and told so by the inventory's variable.
+mapfile -t python_hosts < <(kind_hosts python)
+mapfile -t shell_hosts < <(kind_hosts shell)
+names_of() { local i; for i in "$@"; do host_name "$i"; done; }
+changed_on() { local i; for i in "$@"; do echo "$(host_name "$i") changed"; done; }
 playbook_ok start -i "$ctl_dir/inventory.yml" "$here/start.yml"
-for way in converge lineinfile copy; do
+ways=(converge:python lineinfile:python copy:python converge:shell converge:shell-told)
+for way in "${ways[@]}"; do
+  play=${way%%:*} kind=${way#*:}
+  run=$play-$kind
+  extra=()
+  [[ $kind != shell-told ]] || { kind=shell extra=(-e netaccess_setup_python=false); }
+  local_hosts=("${python_hosts[@]}")
+  [[ $kind == python ]] || local_hosts=("${shell_hosts[@]}")
   for ((i = 1; i <= hosts; i++)); do stock_file "$(term "$i")" '\r\n'; done
-  playbook_ok "$way" -i "$ctl_dir/inventory.yml" "$here/$way.yml"
-  expect_results "$way" "$(results all none)" "${all_names[@]}"
-  expect_files "$way" stock "${all[@]}"
+  playbook_ok "$run" -i "$ctl_dir/inventory.yml" --limit "$kind" "${extra[@]}" "$here/$play.yml"
+  mapfile -t local_names < <(names_of "${local_hosts[@]}")
+  expect_results "$run" "$(changed_on "${local_hosts[@]}")" "${local_names[@]}"
+  expect_files "$run" stock "${local_hosts[@]}"
 done
-/usr/bin/python3 "$here/fleet_report.py" "$scratch/runs" "$hosts"
+/usr/bin/python3 "$here/fleet_report.py" "$scratch/runs" "$hosts" \
+  "converge-python:setup_config:${#python_hosts[@]}" "lineinfile-python:lineinfile:${#python_hosts[@]}" \
+  "copy-python:copy:${#python_hosts[@]}" \
+  "converge-shell:setup_config, no Python:${#shell_hosts[@]}" \
+  "converge-shell-told:the same, told:${#shell_hosts[@]}"
 echo "PASS: $hosts hosts in $SECONDS s"

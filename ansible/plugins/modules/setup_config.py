@@ -32,11 +32,18 @@ options:
         (C(primary-number), C(secondary-number), C(tertiary-number), C(modem-port),
         C(modem-speed), C(audio-monitor), C(call-progress-monitor), C(terminal-id),
         C(display-transactions), C(inquiry-path), C(response-path)).
-      - Each value is text. A whole number is taken as its digits (C(2400)). A list, a
-        dictionary, a boolean, a null or a number with a fraction is refused, naming the field,
-        and is to be quoted. YAML reads C(yes), C(no), C(on), C(off), C(true) and C(false) unquoted as
-        booleans, a number with a leading zero as octal, and an INI inventory reads
-        C(9,5551234) as a list (in a YAML flow mapping the comma ends the value).
+      - >-
+        Each value is text. A whole number is taken as its digits for C(modem-port) and
+        C(modem-speed) alone (C(2400)). For every other field a whole number is refused, naming
+        the field: quote it as written (C(primary-number: "05551234")). The module only sees the
+        number YAML made of what was written, and YAML 1.1 reads C(05551234) as octal
+        (C(1495708)), C(0x1F) as hex (C(31)), C(12:30) as sexagesimal (C(750)) and C(1_000)
+        as C(1000), each of which may pass the field's check; the same goes for an inventory
+        variable used as C("{{ pn }}").
+      - A list, a dictionary, a boolean, a null or a number with a fraction is refused, naming
+        the field, and is to be quoted. YAML reads C(yes), C(no), C(on), C(off), C(true) and
+        C(false) unquoted as booleans, and an INI inventory reads C(9,5551234) as a list (in a
+        YAML flow mapping the comma ends the value).
       - With no values nothing is written, and a missing file is not made.
     type: dict
     default: {}
@@ -54,7 +61,24 @@ options:
       - Make a copy of the file beside it, with the time in its name, before it is changed.
     type: bool
     default: false
+  rewrite:
+    description:
+      - Mend a file that the program refuses to change in place (line ends other than CR LF,
+        more than thirteen lines, text after Ctrl-Z, NUL bytes) - the program
+        (C(setup --set --rewrite)) writes the whole file anew from what the form would load,
+        as saving it once in the form does, then the values given. Every value that can be
+        kept is kept; what goes is in C(rewritten), and in the diff.
+      - Takes effect with values given; with none nothing is written.
+      - Check mode runs the same with the dry run and writes nothing.
+    type: bool
+    default: false
 notes:
+  - A host without Python is managed the same way - the action plugin on the controller runs
+    the module where the host has Python, and where it has none the same through a POSIX shell
+    script over the connection, with the same options, check mode, diff and results. It finds
+    that by itself (the module's interpreter not found) and sets the fact
+    C(netaccess_setup_python=false) for the host's next tasks; the same variable in the inventory
+    saves that first try. Through the shell, I(backup=true) also needs C(cp) and C(date).
   - Check mode runs the program's dry run (C(--set --dry-run)), which does everything but
     write, so C(changed) is what a real run would report and nothing is written.
   - "Diff mode shows the file's values before and after, one line per field
@@ -64,7 +88,7 @@ extends_documentation_fragment:
 seealso:
   - module: netaccess.setup.setup_info
 requirements:
-  - the C(setup) program on the managed host
+  - the C(setup) program on the managed host, and Python or a POSIX shell there
 attributes:
   check_mode:
     description: The dry run of the program, which writes nothing; C(changed) is what a real run would report.
@@ -92,6 +116,15 @@ EXAMPLES = r'''
       primary-number: "{{ setup_primary_number }}"
     backup: true
   register: setup_result
+
+- name: Mend a file the program refuses to change in place, keeping what can be kept
+  netaccess.setup.setup_config:
+    path: /opt/term/config
+    values:
+      terminal-id: VT-0042-NORTH
+      primary-number: "9,5551234"
+    rewrite: true
+    backup: true
 
 - name: Change an existing file only, never make one
   netaccess.setup.setup_config:
@@ -136,6 +169,13 @@ diff:
   sample:
     before: "terminal-id: UNASSIGNED-ID\n"
     after: "terminal-id: VT-0042-NORTH\n"
+rewritten:
+  description: With I(rewrite=true), the program's lines on what the rewrite dropped, one each.
+  returned: success, with I(rewrite=true)
+  type: list
+  elements: str
+  sample:
+    - 'setup: /opt/term/config: rewritten: the LF line ends became CR LF; field 1 held the whole file'
 rc:
   description: The program's exit status, when it failed.
   returned: failure
@@ -155,35 +195,26 @@ import tempfile
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.netaccess.setup.plugins.module_utils.setup_program import (
-    fail_with, parse_values, program_path, read_values, run, value_lines, value_texts)
+    CONFIG_ARGUMENT_SPEC, fail_with, missing_directory_message, missing_file_message,
+    parse_values, program_path, read_values, run, set_answer, set_arguments, stderr_lines,
+    value_lines, value_texts)
 
 
 def set_values(module, program, path, assignments, dry_run):
     """Runs --set with --print: (status, standard error, changed, the values after); changed and
     the values are None when the program refused."""
-    options = ['--print'] + (['--dry-run'] if dry_run else [])
-    # After "--" each NAME=VALUE is one, whatever the name: never an option.
-    status, stdout, stderr = run(module, program, path,
-                                 *(options + ['--set', '--'] + assignments))
+    status, stdout, stderr = run(module, program, path, *set_arguments(
+        assignments, dry_run=dry_run, rewrite=module.params['rewrite']))
     if status != 0:
         return status, stderr, None, None
-    answer, _, values = stdout.partition('\n')
-    if answer not in ('changed', 'unchanged'):
+    changed, values = set_answer(stdout)
+    if changed is None:
         module.fail_json(msg='the program said neither changed nor unchanged', stdout=stdout)
-    return status, stderr, answer == 'changed', parse_values(module, values)
+    return status, stderr, changed, parse_values(module, values)
 
 
 def main():
-    module = AnsibleModule(
-        argument_spec=dict(
-            path=dict(type='path', required=True),
-            values=dict(type='dict', default={}),
-            create=dict(type='bool', default=True),
-            backup=dict(type='bool', default=False),
-            program=dict(type='str', default='setup'),
-        ),
-        supports_check_mode=True,
-    )
+    module = AnsibleModule(argument_spec=CONFIG_ARGUMENT_SPEC, supports_check_mode=True)
     path = module.params['path']
 
     assignments, refusals = value_texts(module.params['values'])
@@ -194,11 +225,11 @@ def main():
     stand_in = None
     if not exists:
         if not module.params['create']:
-            module.fail_json(rc=257, msg='Destination {0} does not exist !'.format(path))
+            module.fail_json(rc=257, msg=missing_file_message(path))
         directory = os.path.dirname(path) or '.'
         if not os.path.isdir(directory):
             if not module.check_mode:
-                module.fail_json(msg='Destination directory {0} does not exist'.format(directory))
+                module.fail_json(msg=missing_directory_message(directory))
             # In check mode a task before this one may be the one that makes the directory: the
             # dry run answers for a missing file in a directory that exists.
             stand_in = tempfile.mkdtemp(dir=module.tmpdir)
@@ -229,6 +260,8 @@ def main():
             fail_with(module, status, stderr)
         if backup_file and changed:
             result['backup_file'] = backup_file
+        if module.params['rewrite']:
+            result['rewritten'] = stderr_lines(stderr)
         result['changed'] = changed
         result['values'] = after
 

@@ -28,7 +28,8 @@ class CallbackModule(CallbackBase):
         if status == "ok" and res.get("changed"):
             status = "changed"
         with open(os.path.join(folder, result._host.get_name()), "w", encoding="utf-8") as f:
-            json.dump({"status": status, "msg": str(res.get("msg", ""))}, f)
+            shell = (res.get("ansible_facts") or {}).get("netaccess_setup_python") is False
+            json.dump({"status": status, "msg": str(res.get("msg", "")), "shell": shell}, f)
 
     def v2_runner_on_ok(self, result):
         self._write(result, "ok")

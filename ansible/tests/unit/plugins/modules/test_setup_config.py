@@ -35,8 +35,6 @@ def config(tmp_path):
     ('VT-0001', 'VT-0001'),
     ('9,5551234', '9,5551234'),
     ('', ''),
-    (2400, '2400'),
-    (-7, '-7'),
     (u'C:\\VORN\\\u00c4.DAT', u'C:\\VORN\\\u00c4.DAT'),
 ])
 def test_a_value_reaches_the_program_as_text(values_json, program, run_module, config, value, text):
@@ -45,6 +43,41 @@ def test_a_value_reaches_the_program_as_text(values_json, program, run_module, c
     assert not ended.failed, ended.result
     assert program.modes() == [['--print', '--set', '--', u'inquiry-path=' + text]]
     assert program.runs[0][:2] == ['/bin/setup', '--file=' + config]
+
+
+@pytest.mark.parametrize('name, value, text', [
+    ('modem-speed', 2400, '2400'),
+    ('modem-port', 2, '2'),
+    ('modem-port', -7, '-7'),
+])
+def test_a_whole_number_is_its_digits_for_modem_port_and_speed(values_json, program, run_module,
+                                                               config, name, value, text):
+    program.answer(real_set, stdout='changed\n' + values_json())
+    ended = run_module(setup_config.main, dict(path=config, values={name: value}))
+    assert not ended.failed, ended.result
+    assert program.modes() == [['--print', '--set', '--', name + '=' + text]]
+
+
+# What YAML 1.1 made of a number written unquoted (05551234 octal, 0x1F hex, 12:30 sexagesimal,
+# 1_000): the module only sees the integer, and none may reach a text field.
+@pytest.mark.parametrize('name, value', [
+    ('primary-number', 1495708),
+    ('secondary-number', 83),
+    ('terminal-id', 31),
+    ('tertiary-number', 750),
+    ('inquiry-path', 1000),
+    ('line-13', 5551234),
+])
+def test_a_whole_number_for_a_text_field_is_refused_naming_it(program, run_module, config, name,
+                                                              value):
+    ended = run_module(setup_config.main, dict(path=config, values={name: value}))
+    assert ended.failed
+    message = ended.result['msg']
+    assert message.startswith('values: {0} is a whole number ({1}), not text: '.format(name, value))
+    for words in ('quote it as written (primary-number: "05551234")', 'octal', 'hex',
+                  'sexagesimal', '_'):
+        assert words in message
+    assert program.runs == []
 
 
 @pytest.mark.parametrize('value, words', [
@@ -284,3 +317,31 @@ def test_the_program_is_looked_up_or_taken_as_a_path(values_json, program, run_m
     ended = run_module(setup_config.main, dict(path=config, values={'modem-port': '2'},
                                                program=str(own)))
     assert ended.failed and 'not an executable file' in ended.result['msg']
+
+
+@pytest.mark.parametrize('check_mode, backup, expected', [
+    (False, False, [['--print', '--rewrite', '--set', '--', 'modem-port=2']]),
+    (True, False, [['--print', '--dry-run', '--rewrite', '--set', '--', 'modem-port=2']]),
+    (False, True, [['--print', '--dry-run', '--rewrite', '--set', '--', 'modem-port=2'],
+                   ['--print', '--rewrite', '--set', '--', 'modem-port=2']]),
+])
+def test_rewrite_passes_rewrite_and_returns_what_it_dropped(values_json, program, run_module,
+                                                            config, check_mode, backup, expected):
+    dropped = 'setup: {0}: rewritten: the LF line ends became CR LF; field 1 held the whole file'
+    program.answer(lambda args: '--set' in args, stdout='changed\n' + values_json(modem_port='2'),
+                   stderr=dropped.format(config) + '\n')
+    ended = run_module(setup_config.main,
+                       dict(path=config, values={'modem-port': 2}, rewrite=True, backup=backup),
+                       check_mode=check_mode)
+    assert not ended.failed, ended.result
+    assert program.modes() == expected
+    assert ended.result['changed'] is True
+    assert ended.result['rewritten'] == [dropped.format(config)]
+    assert ('backup_file' in ended.result) == backup
+
+
+def test_without_rewrite_nothing_says_rewritten(values_json, program, run_module, config):
+    program.answer(real_set, stdout='changed\n' + values_json())
+    ended = run_module(setup_config.main, dict(path=config, values={'modem-port': 2}))
+    assert 'rewritten' not in ended.result
+    assert '--rewrite' not in program.modes()[0]
