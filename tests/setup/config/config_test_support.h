@@ -26,6 +26,7 @@
 #include "setup/config/config_record.h"
 #include "setup/config/config_save_steps.h"
 #include "testkit/fixtures.h"
+#include "testkit/privilege.h"
 #include "testkit/scratch_dir.h"
 
 namespace config_test {
@@ -57,7 +58,7 @@ inline constexpr const char* kNoOverrideEnv = "CONFIG_TEST_WITHOUT_OVERRIDE";
 // CAP_DAC_READ_SEARCH), through setpriv, and its result checked here. Returns true when the caller
 // should run the case in this process (not root, or already the child).
 inline bool runHereWithoutOverride() {
-  if (::geteuid() != 0) return true;
+  if (!testkit::isRoot()) return true;
   if (const char* marker = std::getenv(kNoOverrideEnv)) {
     writeFile(marker, "ran");  // tells the parent that the filter found this case
     // Make sure the child really lost the override: a read-only file must refuse a write.
