@@ -113,7 +113,7 @@ endif()
 # The Debian package, built from a clean copy of this source tree by dpkg-buildpackage (so the
 # same whatever this build's compiler or options): lintian with nothing to say, the packages'
 # files and metadata, then, on that build, a second one elsewhere that must give the same bytes
-# and the autopkgtest suite in a throwaway root.
+# and the autopkgtest suite in a throwaway root. Both builds run as a normal user.
 if(SETUP_PACKAGE_TESTS)
   set(package_work ${CMAKE_BINARY_DIR}/package)
   set(package_tools dpkg-buildpackage=dpkg-dev dh=debhelper lintian=lintian
@@ -127,8 +127,13 @@ if(SETUP_PACKAGE_TESTS)
   add_tool_test(NAME deb_autopkgtest OPTION SETUP_PACKAGE_TESTS NEEDS ${package_tools}
                 COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/autopkgtest_test.sh
                         ${package_work})
+  # No file of the packages in another Debian package's Contents (skipped where apt-file has
+  # no lists).
+  add_tool_test(NAME deb_contents OPTION SETUP_PACKAGE_TESTS NEEDS apt-file=apt-file
+                COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/contents_test.sh ${package_work})
   set_tests_properties(deb_build PROPERTIES FIXTURES_SETUP debian_package TIMEOUT 900
                                             LABELS "package;slow")
-  set_tests_properties(deb_reproducible deb_autopkgtest PROPERTIES
+  set_tests_properties(deb_reproducible deb_autopkgtest deb_contents PROPERTIES
                        FIXTURES_REQUIRED debian_package TIMEOUT 900 LABELS "package;slow")
+  set_tests_properties(deb_contents PROPERTIES SKIP_RETURN_CODE 77)
 endif()

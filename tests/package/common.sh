@@ -35,10 +35,10 @@ copy_tree() {
   fi
 }
 
-# make_orig TREE: the orig tarball beside TREE, made from TREE's files as README's Install section
-# makes it from a checkout (git archive of a commit, xz-compressed, as git deborig does), here
-# from a commit of the copy itself, dated by the changelog's entry so the tarball is the same
-# from every copy.
+# make_orig TREE: the orig tarball beside TREE, made from TREE's files as the README's Install
+# section makes it from a checkout (git archive of a commit, without debian/, xz-compressed),
+# here from a commit of the copy itself, dated by the changelog's entry so that the tarball is the
+# same from every copy.
 make_orig() {
   local tree=$1 upstream name date
   upstream=$(upstream_version "$tree")
@@ -49,7 +49,8 @@ make_orig() {
     export GIT_AUTHOR_NAME=orig GIT_AUTHOR_EMAIL=orig@invalid GIT_COMMITTER_NAME=orig
     export GIT_COMMITTER_EMAIL=orig@invalid GIT_AUTHOR_DATE="@$date" GIT_COMMITTER_DATE="@$date"
     git init -q && git add -A && git commit -q --no-verify -m orig &&
-      git archive --format=tar --prefix="$name-$upstream/" HEAD | xz -c >"../${name}_$upstream.orig.tar.xz"
+      git archive --format=tar --prefix="$name-$upstream/" HEAD -- . ':(exclude)debian' |
+      xz -c >"../${name}_$upstream.orig.tar.xz"
     status=$?
     rm -rf .git
     exit "$status"
