@@ -116,7 +116,7 @@ dpkg -x "$collection_deb" "$root"
 doc=usr/share/doc
 for path in usr/bin/netaccess-setup usr/share/man/man1/netaccess-setup.1.gz \
   usr/share/bash-completion/completions/netaccess-setup \
-  $doc/vorn-setup/copyright $doc/vorn-setup/changelog.gz $doc/ansible-collection-netaccess-setup/copyright \
+  $doc/vorn-setup/copyright $doc/vorn-setup/changelog.Debian.gz $doc/ansible-collection-netaccess-setup/copyright \
   usr/share/ansible/collections/ansible_collections/netaccess/setup/MANIFEST.json \
   usr/share/ansible/collections/ansible_collections/netaccess/setup/plugins/modules/setup_config.py; do
   [[ -e $root/$path ]] || fail "/$path is in no package"
