@@ -22,6 +22,8 @@ upstream=$(upstream_version "$source_dir")
 tree=$work/a/vorn-setup-$upstream
 copy_tree "$source_dir" "$tree"
 make_orig "$tree"
+# The order the collection's files are read in, for deb_reproducible to build in another.
+listing "$tree" >"$work/a/listing"
 prepare_builder "$work"
 
 echo "== dpkg-buildpackage -us -uc in $tree, as $(as_builder "$work" id -un)"

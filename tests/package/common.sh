@@ -35,6 +35,15 @@ copy_tree() {
   fi
 }
 
+# listing TREE: how the collection's folders list their entries (the order ansible-galaxy reads
+# them in), on one line.
+listing() {
+  local folder
+  for folder in ansible ansible/plugins ansible/plugins/modules; do
+    printf '%s: %s; ' "$folder" "$(cd "$1/$folder" && ls -f | grep -v '^\.\.\?$' | tr '\n' ' ')"
+  done
+}
+
 # make_orig TREE: the orig tarball beside TREE, made from TREE's files as the README's Install
 # section makes it from a checkout (git archive of a commit, without debian/, xz-compressed),
 # here from a commit of the copy itself, dated by the changelog's entry so that the tarball is the

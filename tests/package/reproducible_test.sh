@@ -17,21 +17,28 @@ first=$work/a
 [[ -f $first/build.log ]] || fail "no first build in $first (run deb_build)"
 upstream=$(upstream_version "$source_dir")
 
-second=$work/b/another/and-longer/path
-rm -rf "$work/b"
+# The second copy's files are made in the opposite order. ext4 lists a directory in the order of
+# its names' hashes, whatever the order made; tmpfs lists the newest first: so the copy goes to
+# the tmpfs at /dev/shm where there is one, and its folders list their files in another order
+# than the first build's (deb_build noted that in listing).
+place=$work
+if [[ -d /dev/shm && -w /dev/shm && $(stat -f -c %T /dev/shm) == tmpfs ]]; then
+  place=/dev/shm
+fi
+outer=$(mktemp -d "$place/setup-reproducible.XXXXXX")
+trap 'rm -rf "$outer"' EXIT
+second=$outer/another/and-longer/path
 tree=$second/vorn-setup-$upstream
 copy_tree "$source_dir" "$tree" reverse
 make_orig "$tree"
-# The file order varied where the file system keeps a directory's entries in the order made
-# (ext4 and tmpfs do for small directories): the collection's folders list theirs the other way.
-modules=$tree/ansible/plugins/modules
-listed=$(cd "$modules" && ls -f | grep -v '^\.\.\?$' | tr '\n' ' ')
-reversed=$(cd "$modules" && LC_ALL=C ls -r | tr '\n' ' ')
-echo "ansible/plugins/modules lists: $listed"
-if [[ $listed != "$reversed" ]]; then
-  echo "NOTE: this file system does not list a directory in the order made: the order is not varied"
+listed=$(listing "$tree")
+echo "the first build's folders list: $(cat "$first/listing")"
+echo "this copy's folders list:       $listed"
+if [[ $listed == "$(cat "$first/listing")" ]]; then
+  echo "NOTE: both copies list their folders in the same order here: the order is not varied"
 fi
 prepare_builder "$work"
+chown -R --reference="$work" "$outer"
 
 echo "== the second build, in $second"
 jobs=$(build_jobs)
@@ -40,7 +47,8 @@ if ! (cd "$tree" && umask 0002 &&
   TZ=Etc/GMT-14 LC_ALL=C LANG=C DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
     as_builder "$work" dpkg-buildpackage -us -uc) >"$second/build.log" 2>&1; then
   tail -n 60 "$second/build.log" >&2
-  fail "the second dpkg-buildpackage (the whole log: $second/build.log)"
+  cp "$second/build.log" "$work/reproducible-build.log"
+  fail "the second dpkg-buildpackage (the whole log: $work/reproducible-build.log)"
 fi
 
 echo "== the packages, byte for byte"
@@ -63,5 +71,4 @@ for package in "${packages[@]}"; do
   fi
 done
 ((differ == 0)) || fail "the two builds differ"
-rm -rf "$work/b"
 echo "PASS"
