@@ -138,7 +138,8 @@ inline bool becomeUser(uid_t uid, gid_t gid) {
 inline std::string enterPrivateMountNamespace() {
   if (::unshare(CLONE_NEWNS) != 0 ||
       ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    return std::string(kSkipped) + "no private mount namespace here (needs root): errno " +
+    if (!testkit::isRoot()) return std::string(kSkipped) + "needs root: for a mount namespace";
+    return std::string(kSkipped) + "no private mount namespace here: errno " +
            std::to_string(errno);
   }
   return "";
