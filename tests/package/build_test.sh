@@ -19,16 +19,22 @@ mkdir -p "$work/a"
 work=$(cd "$work" && pwd)
 version=$(package_version "$source_dir")
 upstream=$(upstream_version "$source_dir")
-tree=$work/a/vorn-setup-$upstream
+scratch=$(builder_scratch)
+trap 'rm -rf "$scratch"' EXIT
+tree=$scratch/vorn-setup-$upstream
 copy_tree "$source_dir" "$tree"
 make_orig "$tree"
 # The order the collection's files are read in, for deb_reproducible to build in another.
 listing "$tree" >"$work/a/listing"
-prepare_builder "$work"
+builder_owns "$scratch"
 
-echo "== dpkg-buildpackage -us -uc in $tree, as $(as_builder "$work" id -un)"
-if ! (cd "$tree" && as_builder "$work" env DEB_BUILD_OPTIONS="parallel=$(build_jobs)" \
-  dpkg-buildpackage -us -uc) >"$work/a/build.log" 2>&1; then
+echo "== dpkg-buildpackage -us -uc in $tree, as $(as_builder "$scratch" id -un)"
+status=0
+(cd "$tree" && as_builder "$scratch" env DEB_BUILD_OPTIONS="parallel=$(build_jobs)" \
+  dpkg-buildpackage -us -uc) >"$work/a/build.log" 2>&1 || status=$?
+# The source and binary packages, the .changes and .buildinfo: what the build left beside the tree.
+find "$scratch" -maxdepth 1 -type f -exec cp -t "$work/a" {} +
+if ((status != 0)); then
   tail -n 80 "$work/a/build.log" >&2
   fail "dpkg-buildpackage (the whole log: $work/a/build.log)"
 fi
@@ -112,7 +118,7 @@ diff <(sed -n '/^Permission/,$p' "$source_dir/LICENSE") \
     sed -e 's/^ //' -e 's/^\.$//') || fail "debian/copyright's licence is not LICENSE"
 
 echo "== files"
-root=$work/a/root
+root=$scratch/root
 dpkg -x "$program_deb" "$root"
 dpkg -x "$collection_deb" "$root"
 doc=usr/share/doc
@@ -157,6 +163,5 @@ grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$dynamic" || fail "no immedi
 if grep -q '\.symtab' <<<"$sections"; then fail "not stripped"; fi
 if grep -q '\.comment' <<<"$sections"; then fail "the .comment section is left in"; fi
 echo "PIE, RELRO, BIND_NOW, stripped (also of .comment)"
-# What stays: the packages and the logs (the tree with its build is most of the space).
-rm -rf "$tree" "$root"
+# What stays: the packages and the logs (the scratch folder, with the tree and its build, goes).
 echo "PASS"

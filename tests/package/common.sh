@@ -74,29 +74,35 @@ build_jobs() {
 }
 
 # A build daemon builds as a normal user: so do the package tests. Run as root, they build as the
-# system user setup-pkgbuild (made here once, with no home and no login), who is given the work
-# folder; run as a normal user, as that user. as_builder WORK COMMAND... runs a command so, with
-# HOME in WORK.
+# system user setup-pkgbuild (made here once, with no home and no login); run as a normal user,
+# as that user. The build happens in a scratch folder of the builder's own under TMPDIR (or
+# /tmp, or the place given), which it can reach wherever the checkout is (root's home is not
+# open to other users); only the packages and the logs go to the work folder.
 builder=setup-pkgbuild
-prepare_builder() {
-  local work=$1
-  mkdir -p "$work/home"
-  if (($(id -u) == 0)); then
-    if ! id -u "$builder" >/dev/null 2>&1; then
-      useradd --system --user-group --no-create-home --home-dir /nonexistent \
-        --shell /usr/sbin/nologin "$builder" || fail "useradd $builder"
-    fi
-    chown -R "$builder:$builder" "$work"
+builder_scratch() {
+  local place=${1:-${TMPDIR:-/tmp}} scratch
+  if (($(id -u) == 0)) && ! id -u "$builder" >/dev/null 2>&1; then
+    useradd --system --user-group --no-create-home --home-dir /nonexistent \
+      --shell /usr/sbin/nologin "$builder" >&2 || fail "useradd $builder"
   fi
+  scratch=$(mktemp -d "$place/setup-pkgbuild.XXXXXX") || fail "no scratch folder in $place"
+  chmod 755 "$scratch"
+  mkdir -p "$scratch/home"
+  echo "$scratch"
 }
+# builder_owns SCRATCH: what was put into SCRATCH becomes the builder's.
+builder_owns() {
+  if (($(id -u) == 0)); then chown -R "$builder:$builder" "$1"; fi
+}
+# as_builder SCRATCH COMMAND...: runs a command as the builder, with HOME in SCRATCH.
 as_builder() {
-  local work=$1
+  local scratch=$1
   shift
   if (($(id -u) == 0)); then
     # The environment as it is (a test's locale and time zone), but the user's own.
     setpriv --reuid="$builder" --regid="$builder" --init-groups -- \
-      env -u XDG_RUNTIME_DIR -u MAIL HOME="$work/home" USER="$builder" LOGNAME="$builder" "$@"
+      env -u XDG_RUNTIME_DIR -u MAIL HOME="$scratch/home" USER="$builder" LOGNAME="$builder" "$@"
   else
-    HOME=$work/home "$@"
+    HOME=$scratch/home "$@"
   fi
 }

@@ -21,13 +21,13 @@ upstream=$(upstream_version "$source_dir")
 # its names' hashes, whatever the order made; tmpfs lists the newest first: so the copy goes to
 # the tmpfs at /dev/shm where there is one, and its folders list their files in another order
 # than the first build's (deb_build noted that in listing).
-place=$work
+place=${TMPDIR:-/tmp}
 if [[ -d /dev/shm && -w /dev/shm && $(stat -f -c %T /dev/shm) == tmpfs ]]; then
   place=/dev/shm
 fi
-outer=$(mktemp -d "$place/setup-reproducible.XXXXXX")
-trap 'rm -rf "$outer"' EXIT
-second=$outer/another/and-longer/path
+scratch=$(builder_scratch "$place")
+trap 'rm -rf "$scratch"' EXIT
+second=$scratch/another/and-longer/path
 tree=$second/vorn-setup-$upstream
 copy_tree "$source_dir" "$tree" reverse
 make_orig "$tree"
@@ -37,15 +37,14 @@ echo "this copy's folders list:       $listed"
 if [[ $listed == "$(cat "$first/listing")" ]]; then
   echo "NOTE: both copies list their folders in the same order here: the order is not varied"
 fi
-prepare_builder "$work"
-chown -R --reference="$work" "$outer"
+builder_owns "$scratch"
 
 echo "== the second build, in $second"
 jobs=$(build_jobs)
 jobs=$((jobs > 1 ? jobs - 1 : 1))
 if ! (cd "$tree" && umask 0002 &&
   TZ=Etc/GMT-14 LC_ALL=C LANG=C DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
-    as_builder "$work" dpkg-buildpackage -us -uc) >"$second/build.log" 2>&1; then
+    as_builder "$scratch" dpkg-buildpackage -us -uc) >"$second/build.log" 2>&1; then
   tail -n 60 "$second/build.log" >&2
   cp "$second/build.log" "$work/reproducible-build.log"
   fail "the second dpkg-buildpackage (the whole log: $work/reproducible-build.log)"
