@@ -57,7 +57,7 @@ make_orig() {
     cd "$tree"
     export GIT_AUTHOR_NAME=orig GIT_AUTHOR_EMAIL=orig@invalid GIT_COMMITTER_NAME=orig
     export GIT_COMMITTER_EMAIL=orig@invalid GIT_AUTHOR_DATE="@$date" GIT_COMMITTER_DATE="@$date"
-    git init -q && git add -A && git commit -q --no-verify -m orig &&
+    git init -q && git add -A && git -c commit.gpgsign=false commit -q --no-verify -m orig &&
       git archive --format=tar --prefix="$name-$upstream/" HEAD -- . ':(exclude)debian' |
       xz -c >"../${name}_$upstream.orig.tar.xz"
     status=$?
