@@ -1,6 +1,6 @@
 # The version and its day, read from the newest entry of debian/changelog: the one place they are
 # written. --version, the manual page and the package all take them from there.
-#   SETUP_CHANGELOG_VERSION   the entry's version, such as 1.2
+#   SETUP_CHANGELOG_VERSION   the entry's upstream version, such as 1.3 (of the package's 1.3-1)
 #   SETUP_RELEASE_DATE        the day of its trailer line, as YYYY-MM-DD
 # Included before project(), which takes the version; a configure runs again when it changes.
 set(changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
@@ -39,12 +39,13 @@ foreach(line IN LISTS changelog_lines)
     break()
   endif()
 endforeach()
-# The package is the project's own (a native package), so its version is the program's: numbers
-# with dots, as project() takes them, and no Debian revision.
-if(NOT SETUP_CHANGELOG_VERSION MATCHES "^[0-9]+(\\.[0-9]+)*$")
-  message(FATAL_ERROR "debian/changelog: version \"${SETUP_CHANGELOG_VERSION}\" is not numbers "
-                      "with dots (such as 1.2)")
+# The package's version is the program's and a Debian revision (1.3-1): the program's part is
+# numbers with dots, as project() takes them.
+if(NOT SETUP_CHANGELOG_VERSION MATCHES "^([0-9]+(\\.[0-9]+)*)-[0-9]+$")
+  message(FATAL_ERROR "debian/changelog: version \"${SETUP_CHANGELOG_VERSION}\" is not the "
+                      "program's numbers with dots and a Debian revision (such as 1.3-1)")
 endif()
+set(SETUP_CHANGELOG_VERSION "${CMAKE_MATCH_1}")
 if(NOT SETUP_RELEASE_DATE)
   message(FATAL_ERROR "debian/changelog: its first entry has no \" -- name <address>  date\" line")
 endif()

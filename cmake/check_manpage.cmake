@@ -15,7 +15,7 @@ foreach(tool groff=groff-base mandoc=mandoc man=man-db)
 endforeach()
 
 file(STRINGS ${PAGE} header REGEX "^\\.TH ")
-if(NOT header MATCHES "^\\.TH SETUP 1 [0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] \"setup ${VERSION}\" ")
+if(NOT header MATCHES "^\\.TH NETACCESS-SETUP 1 [0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] \"setup ${VERSION}\" ")
   message(FATAL_ERROR "${PAGE}: header without an ISO date and \"setup ${VERSION}\": ${header}")
 endif()
 file(READ ${PAGE} source)

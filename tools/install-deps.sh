@@ -3,8 +3,10 @@
 #   tools/install-deps.sh program   the program alone (the README's first command)
 #   tools/install-deps.sh tests     everything the tests need (the README's second command)
 #   tools/install-deps.sh ci        that and clang with libFuzzer for the CI's other builds
-# Runs apt-get as root, through sudo when started as another user. Does nothing on a machine
-# without dpkg (not Debian): there the packages are the reader's to find.
+# Runs apt-get as root, through sudo when started as another user (sudo for apt-get alone: the
+# build and the tests then run as that user), and says so before anything is installed where it
+# can do neither. Does nothing on a machine without dpkg (not Debian): there the packages are the
+# reader's to find.
 set -eu
 
 program="cmake make g++ libncurses-dev"
@@ -13,14 +15,16 @@ program="cmake make g++ libncurses-dev"
 # test scripts;
 # groff, man and mandoc for the manual page; bash-completion for the completion's test;
 # ansible-core and python3-pytest for the Ansible collection's tests and its example's (and
-# ansible-core to build the collection's package); openssh-server, openssh-client and iproute2
-# for the fleet test's hosts;
-# for the Debian package: dpkg-dev and debhelper build it, lintian checks it, mmdebstrap makes the
-# throwaway root in which autopkgtest runs its tests (its unshare server maps users with uidmap).
+# ansible-core to build the collection's package); openssh-server, openssh-client, iproute2 and
+# mount for the fleet test's hosts;
+# for the Debian package: dpkg-dev, debhelper and build-essential (which dpkg-buildpackage
+# checks for) build it, git makes its orig tarball, lintian checks it, apt-file looks for its
+# files in Debian's other packages, mmdebstrap makes the throwaway root in which autopkgtest runs
+# its tests (its unshare server maps users with uidmap).
 tests="$program libgtest-dev pkg-config libvterm-dev ncurses-base ncurses-term kitty-terminfo
   python3 util-linux groff-base man-db mandoc bash-completion ansible-core python3-pytest
-  openssh-server openssh-client iproute2
-  dpkg-dev debhelper file lintian mmdebstrap autopkgtest uidmap"
+  openssh-server openssh-client iproute2 mount
+  dpkg-dev debhelper build-essential git file lintian apt-file mmdebstrap autopkgtest uidmap"
 # clang with its sanitizer and libFuzzer runtime, the one that goes with the installed clang.
 ci="$tests clang libclang-rt-dev"
 
@@ -47,7 +51,6 @@ for pkg in $wanted; do
 done
 [ -n "$missing" ] || exit 0
 
-echo "installing:$missing"
 as_root=""
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null 2>&1; then
@@ -56,8 +59,10 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   as_root="sudo"
 fi
+count=$(echo "$missing" | wc -w)
+echo "installing $count packages and what they need, with apt-get${as_root:+ through sudo}:$missing"
+# apt's own progress is shown: the package lists, then each package fetched and set up.
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get update
 # Word splitting of $missing is wanted: one argument per package.
 # shellcheck disable=SC2086
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null
-# shellcheck disable=SC2086
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing

@@ -18,6 +18,7 @@
 
 #include "script_run.h"
 #include "testkit/fixtures.h"
+#include "testkit/privilege.h"
 #include "testkit/pty_session.h"
 #include "testkit/scratch_dir.h"
 #include "testkit/setup_terminal.h"
@@ -545,7 +546,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LinesPiped, AFailedSaveSaysWhyAndLeavesTheFileAsItWas) {
   script_run::AsNobody nobody;
-  if (nobody.prefix.empty()) GTEST_SKIP() << "needs root, to run as another user";
+  if (nobody.prefix.empty()) GTEST_SKIP() << "needs root: to run as another user";
   ScratchDir dir(0755);  // root's: nobody may not write in it, nor the file
   writeFile(dir / "config", configBytes(sampleValues()));
   const Untouched untouched(dir / "config");

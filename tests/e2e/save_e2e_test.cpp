@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testkit/privilege.h"
 #include "testkit/setup_terminal.h"
 
 using namespace testkit;
@@ -65,7 +66,7 @@ TEST_P(ReadOnlyConfig, FailsTheSaveAndKeepsTheOldFile) {
   SetupRunOptions o;
   o.config = config;
   ScratchDir bin(0755);
-  if (geteuid() == 0) {
+  if (testkit::isRoot()) {
     o.prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     // A copy that "nobody" may run, wherever the build tree lives.
     o.binary = bin / "setup";
@@ -79,7 +80,7 @@ TEST_P(ReadOnlyConfig, FailsTheSaveAndKeepsTheOldFile) {
   // The file was readable: the form shows its values. Then an accepted edit, so that the save
   // has something new to write.
   EXPECT_EQ(t.screen().text(3, 55, 7), "5551234");
-  if (geteuid() == 0) {
+  if (testkit::isRoot()) {
     std::ifstream status("/proc/" + std::to_string(t.pty().pid()) + "/status");
     std::string line;
     while (std::getline(status, line) && line.rfind("Uid:", 0) != 0) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/privilege.h"
 #include "testkit/setup_terminal.h"
 
 namespace script_run {
@@ -77,7 +78,7 @@ struct AsNobody {
   std::vector<std::string> prefix;
 
   AsNobody() {
-    if (::geteuid() != 0) return;
+    if (!testkit::isRoot()) return;
     binary = bin / "setup";
     std::filesystem::copy_file(SETUP_BINARY, binary);
     ::chmod(binary.c_str(), 0755);

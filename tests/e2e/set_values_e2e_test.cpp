@@ -15,6 +15,7 @@
 
 #include "setup/fields/field_names.h"
 #include "setup/fields/field_table.h"
+#include "testkit/privilege.h"
 #include "tests/e2e/script_run.h"
 #include "tests/setup/fields/typed_value_cases.h"
 #include "tests/setup/script/config_file_cases.h"
@@ -219,6 +220,7 @@ TEST(Set, UnchangedLeavesTheFileUntouched) {
 // The form's save: a new file in the old one's place, with its owner, group and mode, beside
 // the file named (not in the working directory), through a symlink that stays one.
 TEST(Set, SavesAsTheFormDoes) {
+  if (!testkit::isRoot()) GTEST_SKIP() << "needs root: to give the file to another user";
   ScratchDir cwd(0755), elsewhere(0755);
   ASSERT_TRUE(writeFile(elsewhere / "real", configBytes(sampleValues()), 0604));
   ASSERT_EQ(::chown((elsewhere / "real").c_str(), 65534, 65534), 0);

@@ -6,7 +6,7 @@
 #
 #   tests/fleet/fleet_cleanup_test.sh <setup program> <collection folder>
 #
-# Needs what fleet_test.sh needs. Exit 0 when it passes, 1 otherwise.
+# Needs what fleet_test.sh needs. Exit 0 when it passes, 1 otherwise, 77 (skipped) when not root.
 set -euo pipefail
 
 fail() {
@@ -19,6 +19,11 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 collection=$(cd "$2" && pwd)
+# fleet_test.sh's own reason, as another user: skipped (status 77), since CI runs it as root.
+if (($(id -u) != 0)); then
+  echo "SKIP: needs root: the fleet makes network, mount and PID namespaces"
+  exit 77
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/setup-fleet-cleanup.XXXXXX")
 trap 'rm -rf "$work"' EXIT

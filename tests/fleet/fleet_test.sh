@@ -53,7 +53,11 @@ for need in /usr/sbin/sshd:openssh-server ssh:openssh-client ssh-keygen:openssh-
   command -v "${need%%:*}" >/dev/null || missing+=("${need#*:} (${need%%:*})")
 done
 ((${#missing[@]} == 0)) || fail "missing: ${missing[*]}; install with tools/install-deps.sh tests"
-(($(id -u) == 0)) || fail "needs root: it makes network, mount and PID namespaces"
+# Skipped (status 77, ctest's SKIP_RETURN_CODE) as another user, saying why; CI runs it as root.
+if (($(id -u) != 0)); then
+  echo "SKIP: needs root: it makes network, mount and PID namespaces"
+  exit 77
+fi
 
 # The scratch folders of earlier runs killed outright (their script no longer runs) go first.
 for old in "${TMPDIR:-/tmp}"/setup-fleet.*/; do

@@ -34,14 +34,17 @@ fi
 
 # The unshare server maps the testbed's users to subordinate IDs of the user running it
 # (/etc/subuid, /etc/subgid). Where root has none, it gets a range in a mount namespace of this
-# test alone, over the machine's files, which stay as they are.
+# test alone, over the machine's files, which stay as they are: an overlay on all of /etc, since
+# a mount on the file itself goes when the machine's file is replaced (a useradd meanwhile).
 isolated=()
 if (($(id -u) == 0)) && ! grep -q '^root:' /etc/subuid /etc/subgid 2>/dev/null; then
   [[ -f /etc/subuid && -f /etc/subgid ]] || fail "no /etc/subuid and /etc/subgid (Debian package passwd)"
-  echo 'root:1000000:65536' >"$testbed/subids"
+  mkdir -p "$testbed/etc/upper" "$testbed/etc/work"
+  echo 'root:1000000:65536' >"$testbed/etc/subids"
   isolated=(unshare --mount --propagation private sh -c
-    'mount --bind "$1" /etc/subuid && mount --bind "$1" /etc/subgid && shift && exec "$@"'
-    sh "$testbed/subids")
+    'mount -t overlay overlay -o "lowerdir=/etc,upperdir=$1/upper,workdir=$1/work" /etc &&
+     cp "$1/subids" /etc/subuid && cp "$1/subids" /etc/subgid && shift && exec "$@"'
+    sh "$testbed/etc")
 fi
 
 echo "== autopkgtest $(basename "$changes") -- unshare"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian packages are reproducible: a second build from another copy of the checkout, at
-# another path of another length, later, in another time zone, locale and umask, with another
-# number of jobs and without running the tests, gives byte-identical .deb files (and .ddeb, the
-# debugging symbols). Time stamps come from SOURCE_DATE_EPOCH, which dpkg-buildpackage takes from
-# debian/changelog.
+# another path of another length, whose files were made in the opposite order (so its
+# directories list them the other way round), later, in another time zone, locale and umask,
+# with another number of jobs and without running the tests, gives byte-identical .deb files (and
+# .ddeb, the debugging symbols). Time stamps come from SOURCE_DATE_EPOCH, which dpkg-buildpackage
+# takes from debian/changelog. Both builds run as the same normal user (common.sh: as_builder).
 #
 #   tests/package/reproducible_test.sh <source tree> <work folder of deb_build>
 set -euo pipefail
@@ -14,21 +15,39 @@ source_dir=$(cd "$1" && pwd)
 work=$(cd "$2" && pwd)
 first=$work/a
 [[ -f $first/build.log ]] || fail "no first build in $first (run deb_build)"
-version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
+upstream=$(upstream_version "$source_dir")
 
-second=$work/b/another/and-longer/path
-rm -rf "$work/b"
-tree=$second/vorn-setup-$version
-copy_tree "$source_dir" "$tree"
+# The second copy's files are made in the opposite order. ext4 lists a directory in the order of
+# its names' hashes, whatever the order made; tmpfs lists the newest first: so the copy goes to
+# the tmpfs at /dev/shm where there is one, and its folders list their files in another order
+# than the first build's (deb_build noted that in listing).
+place=${TMPDIR:-/tmp}
+if [[ -d /dev/shm && -w /dev/shm && $(stat -f -c %T /dev/shm) == tmpfs ]]; then
+  place=/dev/shm
+fi
+scratch=$(builder_scratch "$place")
+trap 'rm -rf "$scratch"' EXIT
+second=$scratch/another/and-longer/path
+tree=$second/vorn-setup-$upstream
+copy_tree "$source_dir" "$tree" reverse
+make_orig "$tree"
+listed=$(listing "$tree")
+echo "the first build's folders list: $(cat "$first/listing")"
+echo "this copy's folders list:       $listed"
+if [[ $listed == "$(cat "$first/listing")" ]]; then
+  echo "NOTE: both copies list their folders in the same order here: the order is not varied"
+fi
+builder_owns "$scratch"
 
 echo "== the second build, in $second"
 jobs=$(build_jobs)
 jobs=$((jobs > 1 ? jobs - 1 : 1))
 if ! (cd "$tree" && umask 0002 &&
   TZ=Etc/GMT-14 LC_ALL=C LANG=C DEB_BUILD_OPTIONS="nocheck parallel=$jobs" \
-    dpkg-buildpackage -us -uc) >"$second/build.log" 2>&1; then
+    as_builder "$scratch" dpkg-buildpackage -us -uc) >"$second/build.log" 2>&1; then
   tail -n 60 "$second/build.log" >&2
-  fail "the second dpkg-buildpackage (the whole log: $second/build.log)"
+  cp "$second/build.log" "$work/reproducible-build.log"
+  fail "the second dpkg-buildpackage (the whole log: $work/reproducible-build.log)"
 fi
 
 echo "== the packages, byte for byte"
@@ -51,5 +70,4 @@ for package in "${packages[@]}"; do
   fi
 done
 ((differ == 0)) || fail "the two builds differ"
-rm -rf "$work/b"
 echo "PASS"

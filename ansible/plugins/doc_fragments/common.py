@@ -19,6 +19,7 @@ options:
   program:
     description:
       - The C(setup) program on the managed host, a name looked up in C(PATH) or a path.
+      - The default finds the program under its installed name C(netaccess-setup), else C(setup).
     type: str
     default: setup
 '''

@@ -52,14 +52,24 @@ def missing_directory_message(directory):
     return 'Destination directory {0} does not exist'.format(directory)
 
 
+# The name the program is installed under (by its package and by cmake --install): setup alone is
+# too generic for a system's PATH. The default `setup` finds it, or a build's setup put in PATH.
+INSTALLED_NAME = 'netaccess-setup'
+
+
 def program_path(module):
-    """The program named by the option `program`: a path as given, or a name looked up in PATH."""
+    """The program named by the option `program`: a path as given, or a name looked up in PATH
+    (for the default, setup, its installed name netaccess-setup first)."""
     program = module.params['program']
     if os.sep in program:
         program = os.path.expanduser(program)
         if not (os.path.isfile(program) and os.access(program, os.X_OK)):
             module.fail_json(msg=no_program_message(program))
         return program
+    if program == 'setup':
+        installed = module.get_bin_path(INSTALLED_NAME)
+        if installed:
+            return installed
     return module.get_bin_path(program, required=True)
 
 

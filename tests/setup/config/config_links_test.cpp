@@ -12,6 +12,7 @@
 
 #include "setup/config/config_file.h"
 #include "setup/config/config_format.h"
+#include "testkit/privilege.h"
 #include "tests/setup/config/config_test_support.h"
 
 using namespace setup;
@@ -27,7 +28,7 @@ using testkit::ScratchDir;
 constexpr uid_t kUser = 65533, kDirOwner = 65532, kStranger = 65534;
 
 TEST(ConfigLinksTest, LinksInSharedStickyDirectoriesAreFollowedOnlyFromTrustedOwners) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root may make links that belong to other users";
+  if (!testkit::isRoot()) GTEST_SKIP() << "needs root: to make links that belong to other users";
   struct Case {
     const char* name;
     mode_t dirMode;

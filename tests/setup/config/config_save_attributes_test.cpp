@@ -17,6 +17,7 @@
 
 #include "setup/config/config_file.h"
 #include "setup/config/config_format.h"
+#include "testkit/privilege.h"
 #include "tests/setup/config/config_test_support.h"
 
 using namespace setup;
@@ -169,7 +170,7 @@ constexpr gid_t kUserGroup = 65533, kDirGroup = 65534, kOtherGroup = 65532;
 // a new file: the old file is written in place and keeps it. Root makes the fixture; the save
 // runs as an ordinary user who owns the file.
 TEST(ConfigSaveAttributesTest, AttributeTheUserMayNotSetKeepsTheFileInPlace) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root may set a security attribute";
+  if (!testkit::isRoot()) GTEST_SKIP() << "needs root: to set a security attribute";
   ScratchDir dir(0755);
   const std::string home = dir / "home";
   ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
@@ -196,7 +197,7 @@ TEST(ConfigSaveAttributesTest, AttributeTheUserMayNotSetKeepsTheFileInPlace) {
 // keeps its group: given back to the new file where the user is in that group, else by writing
 // the old file in place.
 TEST(ConfigSaveAttributesTest, SetGroupIdDirectoryKeepsTheFilesGroup) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root may make the groups of this fixture";
+  if (!testkit::isRoot()) GTEST_SKIP() << "needs root: to make the groups of this fixture";
   struct Case {
     const char* name;
     gid_t fileGroup;
@@ -235,7 +236,7 @@ TEST(ConfigSaveAttributesTest, SetGroupIdDirectoryKeepsTheFilesGroup) {
 // An ordinary user's own set-user-ID file keeps the bit on the new file: it is given after the
 // writes, which clear it for anyone without CAP_FSETID.
 TEST(ConfigSaveAttributesTest, SetIdBitsOfAnOrdinaryOwnersFileAreKept) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root may make the user of this fixture";
+  if (!testkit::isRoot()) GTEST_SKIP() << "needs root: to make the user of this fixture";
   ScratchDir dir(0755);
   const std::string home = dir / "home";
   ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
@@ -258,7 +259,7 @@ TEST(ConfigSaveAttributesTest, SetIdBitsOfAnOrdinaryOwnersFileAreKept) {
 // Root saving someone else's set-user-ID and set-group-ID file: the new file gets the owner first,
 // since a change of owner clears both bits, and the mode after.
 TEST(ConfigSaveAttributesTest, RootKeepsTheOwnerAndTheSetIdBitsOfAnotherUsersFile) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  if (!testkit::isRoot()) GTEST_SKIP() << "needs root: to give a file to another user";
   ScratchDir dir;
   const std::string config = dir / "config";
   writeFile(config, kOld);

@@ -20,6 +20,7 @@
 #include "setup/config/config_file.h"
 #include "setup/config/config_format.h"
 #include "setup/config/config_save_steps.h"
+#include "testkit/privilege.h"
 #include "tests/setup/config/config_test_support.h"
 
 using namespace setup;
@@ -105,7 +106,7 @@ TEST_F(ConfigSaveTest, RemovesTheTemporaryFilesOfAKilledSave) {
   ASSERT_EQ(::mkdir((dir / "config.tmp-3333333333333333").c_str(), 0755), 0);
   kept.insert(kept.end(), {"config.tmp-1111111111111111", "config.tmp-2222222222222222",
                            "config.tmp-3333333333333333", "linked"});
-  if (::geteuid() == 0) {
+  if (testkit::isRoot()) {
     // Another user's, which root could remove but must not.
     writeFile(dir / "config.tmp-4444444444444444", kNew);
     ASSERT_EQ(::chown((dir / "config.tmp-4444444444444444").c_str(), 65534, 65534), 0);
@@ -187,7 +188,7 @@ TEST_F(ConfigSaveTest, SymlinkToDevNullIsWrittenInPlace) {
 }
 
 TEST_F(ConfigSaveTest, RootKeepsTheOldOwner) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  if (!testkit::isRoot()) GTEST_SKIP() << "needs root: to give a file to another user";
   writeFile(config(), kOld);
   ASSERT_EQ(::chown(config().c_str(), 65534, 65534), 0);
   ASSERT_TRUE(saveConfig(kNewRecord, dir / "config"));
@@ -201,7 +202,7 @@ TEST_F(ConfigSaveTest, RootKeepsTheOldOwner) {
 // the rename is refused. It is written in place and stays theirs. Needs root to make the fixture;
 // the save runs in a child as a third user, without any capability.
 TEST_F(ConfigSaveTest, AnotherUsersFileInASharedDirectoryStaysTheirs) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root may make a file that belongs to another user";
+  if (!testkit::isRoot()) GTEST_SKIP() << "needs root: to make a file that belongs to another user";
   constexpr uid_t kOwner = 65534, kEditor = 65533;
   for (mode_t dirMode : {01777, 0777}) {
     SCOPED_TRACE(dirMode == 01777 ? "sticky directory" : "plain directory");

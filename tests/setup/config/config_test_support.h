@@ -26,6 +26,7 @@
 #include "setup/config/config_record.h"
 #include "setup/config/config_save_steps.h"
 #include "testkit/fixtures.h"
+#include "testkit/privilege.h"
 #include "testkit/scratch_dir.h"
 
 namespace config_test {
@@ -57,7 +58,7 @@ inline constexpr const char* kNoOverrideEnv = "CONFIG_TEST_WITHOUT_OVERRIDE";
 // CAP_DAC_READ_SEARCH), through setpriv, and its result checked here. Returns true when the caller
 // should run the case in this process (not root, or already the child).
 inline bool runHereWithoutOverride() {
-  if (::geteuid() != 0) return true;
+  if (!testkit::isRoot()) return true;
   if (const char* marker = std::getenv(kNoOverrideEnv)) {
     writeFile(marker, "ran");  // tells the parent that the filter found this case
     // Make sure the child really lost the override: a read-only file must refuse a write.
@@ -137,7 +138,8 @@ inline bool becomeUser(uid_t uid, gid_t gid) {
 inline std::string enterPrivateMountNamespace() {
   if (::unshare(CLONE_NEWNS) != 0 ||
       ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    return std::string(kSkipped) + "no private mount namespace here (needs root): errno " +
+    if (!testkit::isRoot()) return std::string(kSkipped) + "needs root: for a mount namespace";
+    return std::string(kSkipped) + "no private mount namespace here: errno " +
            std::to_string(errno);
   }
   return "";

@@ -43,6 +43,8 @@ class FakeProgram(object):
     def __init__(self):
         self.answers = []
         self.runs = []
+        # The names PATH lacks on the fake host; every other name is found in /bin.
+        self.missing = set()
 
     def answer(self, predicate, status=0, stdout='', stderr=''):
         self.answers.append((predicate, (status, stdout, stderr)))
@@ -75,7 +77,8 @@ def program(monkeypatch):
     fake = FakeProgram()
     monkeypatch.setattr(basic.AnsibleModule, 'run_command', fake)
     monkeypatch.setattr(basic.AnsibleModule, 'get_bin_path',
-                        lambda self, arg, required=False, opt_dirs=None: '/bin/' + arg)
+                        lambda self, arg, required=False, opt_dirs=None:
+                        None if arg in fake.missing else '/bin/' + arg)
     return fake
 
 

@@ -42,7 +42,7 @@ def test_a_value_reaches_the_program_as_text(values_json, program, run_module, c
     ended = run_module(setup_config.main, dict(path=config, values={'inquiry-path': value}))
     assert not ended.failed, ended.result
     assert program.modes() == [['--print', '--set', '--', u'inquiry-path=' + text]]
-    assert program.runs[0][:2] == ['/bin/setup', '--file=' + config]
+    assert program.runs[0][:2] == ['/bin/netaccess-setup', '--file=' + config]
 
 
 @pytest.mark.parametrize('name, value, text', [
@@ -303,6 +303,12 @@ def test_an_unreadable_file_fails_with_the_programs_line(program, run_module, co
 
 def test_the_program_is_looked_up_or_taken_as_a_path(values_json, program, run_module, config, tmp_path):
     program.answer(real_set, stdout='unchanged\n' + values_json())
+    # The default: the installed name, else a build's setup in PATH.
+    run_module(setup_config.main, dict(path=config, values={'modem-port': '2'}))
+    assert program.runs[-1][0] == '/bin/netaccess-setup'
+    program.missing.add('netaccess-setup')
+    run_module(setup_config.main, dict(path=config, values={'modem-port': '2'}))
+    assert program.runs[-1][0] == '/bin/setup'
     run_module(setup_config.main, dict(path=config, values={'modem-port': '2'}, program='setup2'))
     assert program.runs[-1][0] == '/bin/setup2'
 
