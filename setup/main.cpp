@@ -31,7 +31,8 @@ constexpr std::string_view kAbout =
     "  Enter Down Tab         check the value, store it, go to the next field\n"
     "  Up Shift-Tab           go to the previous field without storing\n"
     "  Esc                    save the file with the stored values and end\n";
-constexpr std::string_view kClosing = "Status 2: a usage error. More in the manual: man setup\n";
+constexpr std::string_view kClosing =
+    "Status 2: a usage error. More in the manual: man netaccess-setup\n";
 
 int runLines(const std::string& file, bool chosenForTerminal);
 

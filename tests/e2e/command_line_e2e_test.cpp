@@ -95,7 +95,7 @@ void expectAnswer(const std::vector<std::string>& args, const std::string& out) 
   for (const std::string& line : script_run::linesOf(out)) EXPECT_LE(line.size(), 79u) << line;
   for (const char* needed :
        {"\"config\" in the current directory, or the FILE of -f",
-        "Esc                    save the file", "80x23", "Enter", "Tab", "man setup",
+        "Esc                    save the file", "80x23", "Enter", "Tab", "man netaccess-setup",
         "-f, --file FILE", "--check", "--get NAME", "--print", "--set NAME=VALUE...",
         "-n, --dry-run", "changed", "modem-port", "line-13"}) {
     EXPECT_NE(out.find(needed), std::string::npos) << "no " << needed << " in:\n" << out;
