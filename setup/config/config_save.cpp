@@ -17,6 +17,7 @@
 #include "setup/config/file_attributes.h"
 #include "setup/config/inode_flags.h"
 #include "setup/config/save_leftovers.h"
+#include "setup/config/config_lock.h"
 #include "setup/config/symlink_chain.h"
 
 namespace setup {
@@ -381,7 +382,9 @@ SaveResult writeInPlace(const ChainEnd& target, const std::string& bytes) {
     r = SaveResult::failed(SaveStep::Create, errno);
   } else {
     // Devices have no length and need not support fsync; their writes are judged by write and
-    // close alone.
+    // close alone. A regular file is marked for the readers, who read it again after (the mark
+    // goes with the close).
+    if (S_ISREG(st.st_mode)) markRewriting(fd);
     r = S_ISREG(st.st_mode) ? rewriteRegular(fd, bytes) : writeFileBytes(fd, bytes);
   }
   const SaveResult closed = closeFile(fd);

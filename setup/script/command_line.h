@@ -27,6 +27,7 @@ struct CommandLine {
   std::string file = "config";          // as given: findings and errors name it so
   int getLine = 0;                      // a row taking NAME: the line, 1..13
   std::vector<Assignment> assignments;  // a row taking NAME=VALUE...: in order, each line once
+  int waitSeconds = 60;                 // --wait: how long a mode waits for the lock
   bool dryRun = false;                  // set by the rows that change how another mode runs
   bool printAfter = false;
 };
@@ -37,6 +38,7 @@ enum class Takes {
   Name,   // a line's name as the option's value: --get NAME
   File,   // the file every mode works on: -f FILE
   Pairs,  // the operands, each NAME=VALUE of a field the form shows: --set NAME=VALUE...
+  Seconds,  // how long every mode that takes -f waits for the lock: --wait SECONDS
 };
 
 struct CommandRow {
