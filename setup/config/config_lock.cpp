@@ -35,7 +35,9 @@ class Tick {
       ::sigaction(SIGRTMIN, &before_, nullptr);
       return;
     }
-    const struct itimerspec every {{0, 50'000'000}, {0, 50'000'000}};
+    const struct itimerspec every {
+      {0, 50'000'000}, { 0, 50'000'000 }
+    };
     running_ = ::timer_settime(timer_, 0, &every, nullptr) == 0;
     if (!running_) {
       ::timer_delete(timer_);
@@ -68,7 +70,7 @@ class Tick {
 };
 
 void nap(long ms) {
-  const struct timespec t {0, ms * 1'000'000};
+  const struct timespec t { 0, ms * 1'000'000 };
   ::nanosleep(&t, nullptr);  // a signal cuts it short, for the caller to look
 }
 
@@ -159,7 +161,8 @@ bool noLockFileHere(int err) {
 // The file itself, for its own lock: open for reading, or for writing where it may not be read.
 int openFileToLock(const ChainEnd& end) {
   int fd = ::open(end.path.c_str(), kLoadOpenFlags);
-  if (fd < 0 && errno == EACCES) fd = ::open(end.path.c_str(), (kLoadOpenFlags & ~O_ACCMODE) | O_WRONLY);
+  if (fd < 0 && errno == EACCES)
+    fd = ::open(end.path.c_str(), (kLoadOpenFlags & ~O_ACCMODE) | O_WRONLY);
   return fd;
 }
 
@@ -225,9 +228,8 @@ SaveResult ConfigLock::acquire(const std::string& path, const LockWait& wait) {
     struct stat now {};
     const std::string& named = ownLock ? end.path : lockPath;
     ChainEnd after;
-    const bool same =
-        ::lstat(named.c_str(), &now) == 0 && sameFile(now, locked) &&
-        (!waited || (followSymlinks(path, after) == 0 && after.path == end.path));
+    const bool same = ::lstat(named.c_str(), &now) == 0 && sameFile(now, locked) &&
+                      (!waited || (followSymlinks(path, after) == 0 && after.path == end.path));
     if (!same) {
       ::close(fd);
       continue;
@@ -267,7 +269,8 @@ SaveResult ConfigLock::saveMayBegin() const {
 // The lock file goes while it is still held, and only while its name is still this one's.
 ConfigLock::~ConfigLock() {
   if (fd_ < 0) return;
-  struct stat mine {}, named {};
+  struct stat mine {
+  }, named{};
   if (!lockPath_.empty() && ::fstat(fd_, &mine) == 0 && ::lstat(lockPath_.c_str(), &named) == 0 &&
       sameFile(mine, named))
     ::unlink(lockPath_.c_str());

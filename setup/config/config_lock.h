@@ -63,7 +63,7 @@ class ConfigLock {
   SaveResult saveMayBegin() const;
 
  private:
-  int fd_ = -1;  // the lock file, or the file itself where no lock file can be made
+  int fd_ = -1;           // the lock file, or the file itself where no lock file can be made
   std::string lockPath_;  // the lock file's name, removed at the end; "" for the file's own lock
   ChainEnd end_;
 };

@@ -13,11 +13,11 @@
 
 #include "setup/config/config_file.h"
 #include "setup/config/config_format.h"
+#include "setup/config/config_lock.h"
 #include "setup/config/config_save_steps.h"
 #include "setup/config/file_attributes.h"
 #include "setup/config/inode_flags.h"
 #include "setup/config/save_leftovers.h"
-#include "setup/config/config_lock.h"
 #include "setup/config/symlink_chain.h"
 
 namespace setup {

@@ -14,14 +14,14 @@ using console::TextConsole;
 namespace {
 
 // Saved under the writers' lock, merged with what scripts may have changed since the load. A
-// long wait for the lock is told on the last line of the 23 the form needs at least.
+// long wait for the lock is told on the footer, in its place of "[Esc] Menu".
 RunEnd saveAndEnd(TextConsole& console, const ConfigRecord& loaded, const ConfigRecord& record,
                   const std::string& path, int waitSeconds, std::vector<std::string>& notes) {
   LockWait wait;
   wait.seconds = waitSeconds;
   wait.waiting = [&](const std::string& text) {
-    console.placeCursor(23, 1);
-    console.write(text.substr(0, 79), true);
+    console.placeCursor(25, 2);
+    console.write(text.substr(0, 78), true);
     console.present();
     notes.push_back(path + ": " + text);
   };

@@ -99,7 +99,8 @@ Answer readAnswer(const LineModeSettings& settings, const std::string& text, Lin
   } else if (read == LineRead::kEnded) {
     answer.end = endWithout(out, file, "input ended before .save", 1);
   } else if (read == LineRead::kFailed) {
-    const std::string why = std::string("cannot read the answers: ") + std::strerror(reader.error());
+    const std::string why =
+        std::string("cannot read the answers: ") + std::strerror(reader.error());
     answer.end = endWithout(out, file, why.c_str(), 1);
   } else if (settings.echo || reader.lastLineUnended()) {
     // The terminal echoed the answer's end itself, unless the input ended after it.
@@ -123,21 +124,21 @@ std::string fieldsLeft(const ConfigRecord& loaded, const ConfigRecord& edited) {
 // .save, as the form saves: under the writers' lock, merged with what scripts changed since. The
 // wait for the lock ends on the ending signals; they are held during the write alone. Nothing
 // set: saved, and the mode goes on to its end.
-std::optional<LineModeEnd> saveSession(const LineModeSettings& settings,
-                                       const ConfigRecord& loaded, const LineDialogue& dialogue,
-                                       LineOutput& out, const WakingSignals& signals,
+std::optional<LineModeEnd> saveSession(const LineModeSettings& settings, const ConfigRecord& loaded,
+                                       const LineDialogue& dialogue, LineOutput& out,
+                                       const WakingSignals& signals,
                                        const WakingSignals& continued) {
   const std::string& file = settings.file;
   LockWait wait;
   wait.seconds = settings.waitSeconds;
   wait.waiting = [&](const std::string& text) { tell(file + ": " + text); };
   wait.stop = [&] { return signals.first() != 0; };
-  const MergedSave saved = saveConfigMerged(
-      file, loaded, dialogue.record(), wait, [&](const std::function<SaveResult()>& write) {
-        const WakingSignals::Held held(signals);
-        const WakingSignals::Held continuing(continued);
-        return write();
-      });
+  const MergedSave saved = saveConfigMerged(file, loaded, dialogue.record(), wait,
+                                            [&](const std::function<SaveResult()>& write) {
+                                              const WakingSignals::Held held(signals);
+                                              const WakingSignals::Held continuing(continued);
+                                              return write();
+                                            });
   if (!saved.result) {
     if (const int sig = signals.first(); sig != 0)
       return endWithout(out, file, "interrupted", 128 + sig, sig);

@@ -35,9 +35,9 @@ struct CommandLine {
 // What a row takes after its name.
 enum class Takes {
   Nothing,
-  Name,   // a line's name as the option's value: --get NAME
-  File,   // the file every mode works on: -f FILE
-  Pairs,  // the operands, each NAME=VALUE of a field the form shows: --set NAME=VALUE...
+  Name,     // a line's name as the option's value: --get NAME
+  File,     // the file every mode works on: -f FILE
+  Pairs,    // the operands, each NAME=VALUE of a field the form shows: --set NAME=VALUE...
   Seconds,  // how long every mode that takes -f waits for the lock: --wait SECONDS
 };
 

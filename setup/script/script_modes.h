@@ -27,9 +27,9 @@ struct SetRun {
   int waitSeconds = LockWait::kDefaultSeconds;
 };
 
-// Stores the values, all or none, under the writers' lock; writes "changed" or "unchanged", and with
-// `printAfter` the values then held as --print writes them. A file whose save would change more
-// than the values set is refused, each reason on standard error.
+// Stores the values, all or none, under the writers' lock; writes "changed" or "unchanged", and
+// with `printAfter` the values then held as --print writes them. A file whose save would change
+// more than the values set is refused, each reason on standard error.
 int runSet(const std::string& file, const std::vector<Assignment>& assignments,
            const SetRun& how = {});
 

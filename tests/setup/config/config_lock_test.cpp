@@ -159,7 +159,9 @@ TEST(ConfigLockTest, ALinkToAMissingFileIsLockedBesideItsTarget) {
   ConfigLock held;
   ASSERT_TRUE(held.acquire(dir / "b/target"));
   ConfigLock other;
-  const SaveResult r = other.acquire(dir / "a/config", LockWait{.seconds = 0});
+  LockWait noWait;
+  noWait.seconds = 0;
+  const SaveResult r = other.acquire(dir / "a/config", noWait);
   EXPECT_EQ(r.step, SaveStep::Lock);
   EXPECT_EQ(r.err, ETIMEDOUT);
   EXPECT_EQ(testkit::listDir(dir / "a"), std::vector<std::string>{"config"});
@@ -190,6 +192,22 @@ TEST(ConfigLockTest, AWriterOnAMissingFileMakesOnlyTheLockFile) {
   EXPECT_EQ(exitCodeOf(set), 0);
   EXPECT_EQ(readFile(config), configBytes(sampleWith(kModemPort, "2")));
   EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{"config"});
+}
+
+// A directory that may be written and entered but not read: a writer that saves nothing leaves
+// nothing, no lock file and no empty file.
+TEST(ConfigLockTest, AWriterThatSavesNothingLeavesNothingInAClosedDirectory) {
+  if (!config_test::runHereWithoutOverride()) return;
+  ScratchDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0300), 0);
+  {
+    ConfigLock lock;
+    ASSERT_TRUE(lock.acquire(dir / "config"));
+    EXPECT_EQ(::access((dir / "config.lock").c_str(), F_OK), 0);
+  }
+  EXPECT_EQ(runSet(dir / "config", {{kModemPort, "2"}}, {.dryRun = true}), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
+  EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{});
 }
 
 // The lock file gives read and write to exactly the classes that may write the file, with its
