@@ -259,7 +259,7 @@ void ConfigLock::load(ConfigRecord& record, LoadReport* report) const {
 }
 
 SaveResult ConfigLock::save(const ConfigRecord& record) const {
-  return saveConfig(record, end_.path);
+  return saveConfigAt(record, end_);
 }
 
 SaveResult ConfigLock::saveMayBegin() const {

@@ -417,15 +417,19 @@ SaveResult saveMayBegin(const std::string& path) {
 }
 
 SaveResult saveConfig(const ConfigRecord& record, const std::string& path) {
+  ChainEnd target;
+  if (const int err = followSymlinks(path, target); err != 0) {
+    return SaveResult::failed(SaveStep::Follow, err);
+  }
+  return saveConfigAt(record, target);
+}
+
+SaveResult saveConfigAt(const ConfigRecord& record, const ChainEnd& target) {
   std::string bytes;
   try {
     bytes = formatConfigBytes(record);
   } catch (const std::bad_alloc&) {
     return SaveResult::failed(SaveStep::Create, ENOMEM);
-  }
-  ChainEnd target;
-  if (const int err = followSymlinks(path, target); err != 0) {
-    return SaveResult::failed(SaveStep::Follow, err);
   }
   removeLeftoverTempFiles(target.path);
   // Only a regular file is opened for its flags: opening a device may act on it. The flags of a
