@@ -335,8 +335,8 @@ TEST(Lock, ALongHoldIsToldWithItsProcessAndEndsAtTheBound) {
   ::close(held);
 }
 
-// SIGINT, SIGTERM and SIGHUP end a wait at once in every mode: nothing written, the signal's
-// status, the line mode's own words.
+// SIGINT, SIGTERM and SIGHUP end a wait at once in --set, the line mode and the form: nothing
+// written, the signal's status, the line mode's own words.
 TEST(Lock, EverySignalEndsAWaitAtOnce) {
   ScratchDir dir(0755);
   const std::string config = dir / "config";
@@ -363,6 +363,24 @@ TEST(Lock, EverySignalEndsAWaitAtOnce) {
       }
       EXPECT_EQ(readFile(config), configBytes(sampleWith(4, "1")));
     }
+    SCOPED_TRACE(std::string(strsignal(sig)) + " in the form");
+    SetupRunOptions o;
+    o.config = configBytes(sampleWith(4, "1"));
+    SetupTerminal t(o);
+    const int formHeld =
+        ::open((t.dir() + "/config.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(formHeld, LOCK_EX), 0);
+    ASSERT_TRUE(t.startOnForm());
+    t.type("2");
+    t.press(xterm::kEnter);
+    t.press(xterm::kEsc);
+    ::usleep(300000);
+    ::kill(t.pty().pid(), sig);
+    const std::optional<ExitStatus> end = t.waitExit(2000);
+    ASSERT_TRUE(end) << "the form's wait did not end";
+    EXPECT_EQ(end->signal, sig) << end->describe();
+    EXPECT_EQ(readFile(t.dir() + "/config"), configBytes(sampleWith(4, "1")));
+    ::close(formHeld);
   }
   ::close(held);
 }
