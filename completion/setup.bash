@@ -1,7 +1,7 @@
 # bash completion for setup                                 -*- shell-script -*-
 #
 # Completes the options, the field names after --get, NAME= after --set (and the values of the
-# fields that take only a few), --dry-run and --print with --set, and file names after -f/--file. Uses bash-completion's word
+# fields that take only a few), --dry-run and --print with --set, 0 and 60 after --wait, and file names after -f/--file. Uses bash-completion's word
 # splitting where it is loaded, so quoting and "--file=FILE" work as in other commands; without
 # it the words are taken from COMP_WORDS as bash split them.
 
@@ -72,12 +72,14 @@ _setup()
 
     # What the words before this one chose: a mode, a file, the end of the options. --print
     # and --dry-run also go with --set, which is then the mode.
-    local i mode="" file=false dry=false print=false
+    local i mode="" file=false wait=false dry=false print=false
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
             --) return ;;
             -f | --file) file=true i=$((i + 1)) ;;
             --file=* | -f?*) file=true ;;
+            --wait) wait=true i=$((i + 1)) ;;
+            --wait=*) wait=true ;;
             -n | --dry-run) dry=true ;;
             --print) print=true && [[ -z $mode ]] && mode=--print ;;
             --check | --get | --lines | --set | -h | --help | --version) mode=${words[i]} ;;
@@ -87,6 +89,10 @@ _setup()
     case $prev in
         -f | --file)
             _setup_files
+            return
+            ;;
+        --wait)
+            _setup_reply "$cur" "0 60"
             return
             ;;
         --get)
@@ -127,10 +133,11 @@ _setup()
     fi
     [[ -z $cur || $cur == -* ]] || return
 
-    # The modes exclude each other; -f goes with each of them (and with the form); --dry-run
-    # and --print go with --set.
+    # The modes exclude each other; -f and --wait go with each of them (and with the form);
+    # --dry-run and --print go with --set.
     local options=()
     $file || options+=(-f --file)
+    $wait || [[ $mode == -h || $mode == --help || $mode == --version ]] || options+=(--wait)
     if [[ -z $mode ]] && $dry; then
         options+=(--set)
     elif [[ -z $mode ]]; then

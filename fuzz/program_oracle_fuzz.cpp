@@ -7,12 +7,17 @@
 // stored by the visits put in, or, where "config" is a directory, the screen must say the save
 // failed. Whenever the screen is shown or the bell rings, the cursor stands on the screen.
 //
+// A second writer may save a new file while the form is open (under the writers' lock, as --set
+// does): the saved file must then hold the form's value in each field the operator
+// changed and the second writer's everywhere else, so that a merge that loses either shows.
+//
 // Input: the first byte picks whether "config" exists (low bit clear), or is a directory (low two
-// bits 3); the second is the length n of the file's description (model::decodeFile), which
-// follows; the rest is the key script, one key per byte, NUL taking the next byte as its scan
-// code (the paste marker then a length byte and the pasted codes) and 0xFF making the next key
-// arrive with the one before it (typed while that one was handled;
-// it waits its turn and acts as if typed later).
+// bits 3), and whether a second writer saves before the first key (bit 2; its file holds "W" and
+// the field's number in the field of bits 3 to 6, taken modulo 11); the second is the length n of
+// the file's description (model::decodeFile), which follows; the rest is the key script, one key
+// per byte, NUL taking the next byte as its scan code (the paste marker then a length byte and the
+// pasted codes) and 0xFF making the next key arrive with the one before it (typed while that one
+// was handled; it waits its turn and acts as if typed later).
 
 #include <algorithm>
 #include <array>
@@ -23,10 +28,12 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console_backend.h"
@@ -35,6 +42,7 @@
 #include "fuzz/config_model.h"
 #include "fuzz/key_script.h"
 #include "fuzz/scratch_dir.h"
+#include "setup/config/config_lock.h"
 #include "setup/config/config_record.h"
 #include "setup/form/program.h"
 #include "testkit/named_keys.h"
@@ -317,9 +325,11 @@ class Answer {
 // the script runs out. The answer is checked on every wait and follows every key handed out.
 class CheckingBackend final : public ConsoleBackend {
  public:
-  CheckingBackend(ScriptedBackend& script, Answer& answer) : script_(script), answer_(answer) {}
+  CheckingBackend(ScriptedBackend& script, Answer& answer, std::function<void()> beforeFirstKey)
+      : script_(script), answer_(answer), beforeFirstKey_(std::move(beforeFirstKey)) {}
 
   KeyString nextKey(const Screen& screen) override {
+    if (beforeFirstKey_) std::exchange(beforeFirstKey_, nullptr)();
     // The screen is checked at every wait on which the script's next batch arrives.
     if (!script_.keysWaiting()) {
       if (answer_.ended()) fail("a key wanted after Esc");
@@ -342,6 +352,7 @@ class CheckingBackend final : public ConsoleBackend {
  private:
   ScriptedBackend& script_;
   Answer& answer_;
+  std::function<void()> beforeFirstKey_;
 };
 
 std::string readFile(const std::string& path) {
@@ -386,10 +397,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A directory named "config" loads as a file that cannot be opened.
   const ConfigRecord loaded = haveFile ? model::load(file) : ConfigRecord{};
 
+  // The second writer, and the file as it leaves it: a whole new file (a value of the loaded one
+  // may not survive a save: an LF-only file is one value), empty but for one field and lines 12
+  // and 13.
+  const bool secondWriter = !directory && (data[0] & 4) != 0;
+  const int writerField = (data[0] >> 3) % ConfigRecord::kFieldCount + 1;
+  ConfigRecord written;
+  written.line(writerField) = "W" + std::to_string(writerField);
+  written.line(12) = "L12";
+  written.line(13) = "L13";
+  const auto writeSecond = [&] {
+    setup::ConfigLock lock;
+    if (!lock.acquire(config)) fail("the second writer could not take the lock");
+    if (!lock.save(written)) fail("the second writer could not save");
+  };
+
   Answer answer(loaded);
   ScriptedBackend script;
   addKeyScript(script, data + 2 + described, size - 2 - described);
-  CheckingBackend backend(script, answer);
+  CheckingBackend backend(script, answer,
+                          secondWriter ? std::function<void()>(writeSecond) : nullptr);
   TextConsole console(backend);
   const RunEnd end = runSetup(console, dir + "/config");
   if (!answer.ended()) fail("the run ended before Esc");
@@ -400,8 +427,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (end != RunEnd::Saved) fail("the run did not end with a save");
 
+  // Each field the operator changed is the form's; with a second writer, the rest is its file's.
+  ConfigRecord wanted = secondWriter ? written : answer.record();
+  for (int n = 1; n <= ConfigRecord::kFieldCount; ++n) {
+    if (answer.record().line(n) != loaded.line(n)) wanted.line(n) = answer.record().line(n);
+  }
   std::string expected;
-  for (int n = 1; n <= ConfigRecord::kLineCount; ++n) expected += answer.record().line(n) + "\r\n";
+  for (int n = 1; n <= ConfigRecord::kLineCount; ++n) expected += wanted.line(n) + "\r\n";
   const std::string saved = readFile(config);
   if (saved != expected) {
     std::size_t at = 0;
@@ -409,9 +441,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t lineEnd = std::min(saved.find("\r\n", at), saved.size());
       const std::string line = saved.substr(at, lineEnd - at);
       at = lineEnd + 2;
-      if (line != answer.record().line(n))
+      if (line != wanted.line(n))
         std::fprintf(stderr, "line %d: saved %zu bytes, the rules give %zu\n", n, line.size(),
-                     answer.record().line(n).size());
+                     wanted.line(n).size());
     }
     fail("the saved file is not the loaded values with the stored ones put in");
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/terminal/backend.h"
 #include "console/terminal/signals.h"
@@ -34,14 +35,14 @@ constexpr std::string_view kAbout =
 constexpr std::string_view kClosing =
     "Status 2: a usage error. More in the manual: man netaccess-setup\n";
 
-int runLines(const std::string& file, bool chosenForTerminal);
+int runLines(const setup::CommandLine& line, bool chosenForTerminal);
 
 // A terminal whose entry cannot place the cursor gets the line mode instead.
 int runForm(const setup::CommandLine& line) {
   console::TerminalBackend terminal;
   std::string whyNot;
   if (!terminal.open(whyNot)) {
-    if (terminal.cannotPlaceCursor()) return runLines(line.file, true);
+    if (terminal.cannotPlaceCursor()) return runLines(line, true);
     setup::tell(whyNot);
     return 1;
   }
@@ -50,11 +51,13 @@ int runForm(const setup::CommandLine& line) {
     return 1;
   }
   console::TextConsole console(terminal);
-  const setup::RunEnd end = setup::runSetup(console, line.file);
+  std::vector<std::string> notes;
+  const setup::RunEnd end = setup::runSetup(console, line.file, line.waitSeconds, &notes);
   if (!terminal.stop(whyNot)) {
     setup::tell(whyNot);
     return 1;
   }
+  for (const std::string& note : notes) setup::tell(note);
   if (end == setup::RunEnd::KeyboardGone) {
     console::endByHangUp();  // the terminal went away
     return 1;
@@ -63,9 +66,10 @@ int runForm(const setup::CommandLine& line) {
 }
 
 // A signal that ended the line mode ends the process as it would have, once its reason is told.
-int runLines(const std::string& file, bool chosenForTerminal) {
-  const setup::LineModeEnd end =
-      setup::runLineMode(setup::lineModeSettings(file, chosenForTerminal));
+int runLines(const setup::CommandLine& line, bool chosenForTerminal) {
+  setup::LineModeSettings settings = setup::lineModeSettings(line.file, chosenForTerminal);
+  settings.waitSeconds = line.waitSeconds;
+  const setup::LineModeEnd end = setup::runLineMode(settings);
   if (end.signal != 0) {
     std::signal(end.signal, SIG_DFL);
     std::raise(end.signal);
@@ -83,7 +87,7 @@ int runFormOrLines(const setup::CommandLine& line) {
         "Try 'setup --lines' to answer one field per line.");
     return 1;
   }
-  if (setup::linesAsked(std::getenv("SETUP_LINES"))) return runLines(line.file, false);
+  if (setup::linesAsked(std::getenv("SETUP_LINES"))) return runLines(line, false);
   return runForm(line);
 }
 
@@ -107,26 +111,26 @@ constexpr std::string_view kOptions = "Options";
 constexpr setup::CommandRow kCommands[] = {
     {.name = "", .run = runFormOrLines, .needs = setup::kInput | setup::kOutput},
     {.name = "--lines",
-     .run = [](const CommandLine& l) { return runLines(l.file, false); },
+     .run = [](const CommandLine& l) { return runLines(l, false); },
      .needs = setup::kInput | setup::kOutput,
      .part = kLines,
      .help = "the form as one prompt per field, each answer a line: for a screen reader, an "
              "editor's shell or a script; chosen by itself on a terminal that cannot place the "
              "cursor, and on every terminal where SETUP_LINES is set"},
     {.name = "--check",
-     .run = [](const CommandLine& l) { return setup::runCheck(l.file); },
+     .run = [](const CommandLine& l) { return setup::runCheck(l.file, l.waitSeconds); },
      .needs = setup::kError,
      .part = kScripts,
      .help = "one line on standard error for each value the form would refuse and each change "
              "its save would make to the file; status 0: none, 1: some"},
     {.name = "--get",
      .takes = Takes::Name,
-     .run = [](const CommandLine& l) { return setup::runGet(l.file, l.getLine); },
+     .run = [](const CommandLine& l) { return setup::runGet(l.file, l.getLine, l.waitSeconds); },
      .needs = setup::kOutput,
      .part = kScripts,
      .help = "the value, as the form shows it, in UTF-8"},
     {.name = "--print",
-     .run = [](const CommandLine& l) { return setup::runPrint(l.file); },
+     .run = [](const CommandLine& l) { return setup::runPrint(l.file, l.waitSeconds); },
      .joins = "--set",
      .flag = &CommandLine::printAfter,
      .needs = setup::kOutput,
@@ -137,7 +141,7 @@ constexpr setup::CommandRow kCommands[] = {
      .takes = Takes::Pairs,
      .run =
          [](const CommandLine& l) {
-           return setup::runSet(l.file, l.assignments, {l.dryRun, l.printAfter});
+           return setup::runSet(l.file, l.assignments, {l.dryRun, l.printAfter, l.waitSeconds});
          },
      .needs = setup::kOutput,
      .part = kScripts,
@@ -155,6 +159,11 @@ constexpr setup::CommandRow kCommands[] = {
      .takes = Takes::File,
      .part = kOptions,
      .help = "the file instead of config in the current directory, for the form and each mode"},
+    {.name = "--wait",
+     .takes = Takes::Seconds,
+     .part = kOptions,
+     .help = "how long a mode waits for another run that holds the lock, 0 for not at all "
+             "(default 60); it says so after a second, and ends with status 1 without writing"},
     {.name = "--help",
      .letter = 'h',
      .run = runHelp,

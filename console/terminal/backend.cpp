@@ -193,6 +193,8 @@ void TerminalBackend::present(const Screen& screen) {
   if (!started_) return;
   draw(screen);
   endClear_ = renderer_->blankEndSequence(screen);
+  // Seen now: the program may wait before it ends (the form's save, for the lock).
+  flush();
 }
 
 // While more keys wait decoded, the bell goes out with the next frame: a burst of refused keys

@@ -43,6 +43,10 @@ void loadConfigFrom(int fd, ConfigRecord& record, LoadReport* report = nullptr);
 // touched. The caller holds the lock (config_lock.h) when others may use the file.
 SaveResult saveConfig(const ConfigRecord& record, const std::string& path = kConfigFileName);
 
+struct ChainEnd;
+// The same save to the file at the end of a chain already followed (the writers' lock has).
+SaveResult saveConfigAt(const ConfigRecord& record, const ChainEnd& target);
+
 // What a save of `path` would meet before it writes: the symlinks it follows and the right to
 // write the file, or to make it in its directory. A dry run answers with it as the save would.
 SaveResult saveMayBegin(const std::string& path = kConfigFileName);

@@ -13,6 +13,7 @@
 
 #include "setup/config/config_file.h"
 #include "setup/config/config_format.h"
+#include "setup/config/config_lock.h"
 #include "setup/config/config_save_steps.h"
 #include "setup/config/file_attributes.h"
 #include "setup/config/inode_flags.h"
@@ -381,7 +382,9 @@ SaveResult writeInPlace(const ChainEnd& target, const std::string& bytes) {
     r = SaveResult::failed(SaveStep::Create, errno);
   } else {
     // Devices have no length and need not support fsync; their writes are judged by write and
-    // close alone.
+    // close alone. A regular file is marked for the readers, who read it again after (the mark
+    // goes with the close).
+    if (S_ISREG(st.st_mode)) markRewriting(fd);
     r = S_ISREG(st.st_mode) ? rewriteRegular(fd, bytes) : writeFileBytes(fd, bytes);
   }
   const SaveResult closed = closeFile(fd);
@@ -414,15 +417,19 @@ SaveResult saveMayBegin(const std::string& path) {
 }
 
 SaveResult saveConfig(const ConfigRecord& record, const std::string& path) {
+  ChainEnd target;
+  if (const int err = followSymlinks(path, target); err != 0) {
+    return SaveResult::failed(SaveStep::Follow, err);
+  }
+  return saveConfigAt(record, target);
+}
+
+SaveResult saveConfigAt(const ConfigRecord& record, const ChainEnd& target) {
   std::string bytes;
   try {
     bytes = formatConfigBytes(record);
   } catch (const std::bad_alloc&) {
     return SaveResult::failed(SaveStep::Create, ENOMEM);
-  }
-  ChainEnd target;
-  if (const int err = followSymlinks(path, target); err != 0) {
-    return SaveResult::failed(SaveStep::Follow, err);
   }
   removeLeftoverTempFiles(target.path);
   // Only a regular file is opened for its flags: opening a device may act on it. The flags of a

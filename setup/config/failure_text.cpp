@@ -1,5 +1,6 @@
 #include "setup/config/failure_text.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace setup {
@@ -15,6 +16,8 @@ std::string failureText(const SaveResult& result) {
       what = "its directory cannot be opened: ";
       break;
     case SaveStep::Lock:
+      if (result.err == ETIMEDOUT) return "the lock is held longer than --wait allows";
+      if (result.err == EINTR) return "the wait for the lock was interrupted";
       what = "cannot be locked: ";
       break;
     default:

@@ -3,6 +3,7 @@
 #include "setup/config/config_file.h"
 #include "setup/config/config_lock.h"
 #include "setup/config/config_merge.h"
+#include "setup/config/failure_text.h"
 #include "setup/form/field_loop.h"
 #include "setup/form/form.h"
 
@@ -12,10 +13,27 @@ using console::TextConsole;
 
 namespace {
 
-// Saved under the exclusive lock, merged with what scripts may have changed since the load.
+// Saved under the writers' lock, merged with what scripts may have changed since the load. A
+// long wait for the lock is told on the footer, in its place of "[Esc] Menu".
 RunEnd saveAndEnd(TextConsole& console, const ConfigRecord& loaded, const ConfigRecord& record,
-                  const std::string& path) {
-  if (saveConfigMerged(path, loaded, record)) {
+                  const std::string& path, int waitSeconds, std::vector<std::string>& notes) {
+  LockWait wait;
+  wait.seconds = waitSeconds;
+  wait.waiting = [&](const std::string& text) {
+    console.placeCursor(25, 2);
+    console.write(text.substr(0, 78), true);
+    console.present();
+    notes.push_back(path + ": " + text);
+  };
+  const MergedSave saved = saveConfigMerged(path, loaded, record, wait);
+  if (!saved.notMerged.empty()) {
+    notes.push_back(path + ": the file changed under the form and could not be merged (" +
+                    saved.notMerged + "); every value was saved as the form showed it");
+  }
+  // The error screen tells a failed save; a lock that could not be had is told why, after it.
+  if (!saved.result && saved.result.step == SaveStep::Lock)
+    notes.push_back(path + ": " + failureText(saved.result) + "; it is as it was");
+  if (saved.result) {
     console.setColours(7, 0);
     console.clear();
     console.present();
@@ -32,7 +50,9 @@ RunEnd saveAndEnd(TextConsole& console, const ConfigRecord& loaded, const Config
 
 }  // namespace
 
-RunEnd runSetup(TextConsole& console, const std::string& configPath) {
+RunEnd runSetup(TextConsole& console, const std::string& configPath, int waitSeconds,
+                std::vector<std::string>* notes) {
+  std::vector<std::string> ignored;
   SetupState state;
   console.setWindow(1, 25);
   console.clear();
@@ -41,7 +61,8 @@ RunEnd runSetup(TextConsole& console, const std::string& configPath) {
   paintForm(console, state.record);
   // Only Esc saves: a terminal that hangs up has not confirmed anything.
   if (runFields(console, state) == EditEnd::KeyboardGone) return RunEnd::KeyboardGone;
-  return saveAndEnd(console, loaded, state.record, configPath);
+  return saveAndEnd(console, loaded, state.record, configPath, waitSeconds,
+                    notes != nullptr ? *notes : ignored);
 }
 
 }  // namespace setup

@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "setup/config/config_lock.h"
 #include "setup/config/config_merge.h"
 #include "setup/config/failure_text.h"
 #include "setup/config/outlet.h"
+#include "setup/fields/field_names.h"
 #include "setup/lines/answer_line.h"
 #include "setup/lines/line_dialogue.h"
 #include "setup/lines/line_output.h"
@@ -53,20 +55,115 @@ LineModeSettings lineModeSettings(std::string file, bool chosenForTerminal) {
   return s;
 }
 
+namespace {
+
+// The signals the line mode notes, started: the ending ones, and SIGCONT where the prompt is
+// shown again after a stop. False once the reason is told.
+bool startSignals(const LineModeSettings& settings, WakingSignals& ending,
+                  WakingSignals& continued) {
+  std::string whyNot;
+  if (!ending.start(whyNot) || (settings.promptAfterStop && !continued.start(whyNot))) {
+    tell(whyNot);
+    return false;
+  }
+  return true;
+}
+
+// What the operator answered, or how the mode ended while it waited for the answer.
+struct Answer {
+  AnswerLine line;
+  std::optional<LineModeEnd> end;  // set: the mode ends so; nothing was saved
+  bool outputFailed = false;
+};
+
+// Shows `text` and the prompt, and reads one answer.
+Answer readAnswer(const LineModeSettings& settings, const std::string& text, LineDialogue& dialogue,
+                  LineOutput& out, LineReader& reader, const WakingSignals& signals,
+                  WakingSignals& continued) {
+  Answer answer;
+  continued.take();  // a stop before the prompt is shown is answered by the prompt itself
+  out.write(text + dialogue.prompt());
+  const LineRead read = reader.next([&](std::string_view piece) {
+    answer.line.add(piece);
+    if (settings.echo) out.write(visibleText(piece));
+  });
+  const std::string& file = settings.file;
+  if (const int sig = signals.first(); sig != 0) {
+    answer.end = endWithout(out, file, "interrupted", 128 + sig, sig);
+  } else if (out.failed()) {
+    answer.outputFailed = true;
+  } else if (read == LineRead::kEnded) {
+    answer.end = endWithout(out, file, "input ended before .save", 1);
+  } else if (read == LineRead::kFailed) {
+    const std::string why =
+        std::string("cannot read the answers: ") + std::strerror(reader.error());
+    answer.end = endWithout(out, file, why.c_str(), 1);
+  } else if (settings.echo || reader.lastLineUnended()) {
+    // The terminal echoed the answer's end itself, unless the input ended after it.
+    out.write("\n");
+  }
+  return answer;
+}
+
+// The names of the fields `loaded` and `edited` agree on: those the save took from this session
+// although the operator left them, where the file could not be merged with.
+std::string fieldsLeft(const ConfigRecord& loaded, const ConfigRecord& edited) {
+  std::string names;
+  for (int n = 1; n <= ConfigRecord::kFieldCount; ++n) {
+    if (loaded.line(n) != edited.line(n)) continue;
+    if (!names.empty()) names += ", ";
+    names.append(kLineNames[static_cast<std::size_t>(n - 1)]);
+  }
+  return names;
+}
+
+// .save, as the form saves: under the writers' lock, merged with what scripts changed since. The
+// wait for the lock ends on the ending signals; they are held during the write alone. Nothing
+// set: saved, and the mode goes on to its end.
+std::optional<LineModeEnd> saveSession(const LineModeSettings& settings, const ConfigRecord& loaded,
+                                       const LineDialogue& dialogue, LineOutput& out,
+                                       const WakingSignals& signals,
+                                       const WakingSignals& continued) {
+  const std::string& file = settings.file;
+  LockWait wait;
+  wait.seconds = settings.waitSeconds;
+  wait.waiting = [&](const std::string& text) { tell(file + ": " + text); };
+  wait.stop = [&] { return signals.first() != 0; };
+  const MergedSave saved = saveConfigMerged(file, loaded, dialogue.record(), wait,
+                                            [&](const std::function<SaveResult()>& write) {
+                                              const WakingSignals::Held held(signals);
+                                              const WakingSignals::Held continuing(continued);
+                                              return write();
+                                            });
+  if (!saved.result) {
+    if (const int sig = signals.first(); sig != 0)
+      return endWithout(out, file, "interrupted", 128 + sig, sig);
+    tell(file + ": " + failureText(saved.result) + "; it is as it was");
+    return LineModeEnd{1};
+  }
+  if (!saved.notMerged.empty()) {
+    const std::string left = fieldsLeft(loaded, dialogue.record());
+    tell(file + ": the file changed under the line mode and could not be merged (" +
+         saved.notMerged + "); every field was saved as shown here" +
+         (left.empty() ? std::string() : ", these as loaded: " + left));
+  }
+  // Saved: a signal held back during the save ends nothing more, and waits on no reader.
+  if (signals.first() != 0) {
+    writeIfTaken(kOut, dialogue.saved());
+    return LineModeEnd{0};
+  }
+  out.write(dialogue.saved());
+  return std::nullopt;
+}
+
+}  // namespace
+
 LineModeEnd runLineMode(const LineModeSettings& settings) {
   const std::string& file = settings.file;
   const ConfigRecord loaded = loadConfigForEditing(file);
   WakingSignals signals({SIGINT, SIGTERM, SIGHUP}, true);
-  std::string whyNot;
-  if (!signals.start(whyNot)) {
-    tell(whyNot);
-    return {1};
-  }
   WakingSignals continued({SIGCONT}, false);
-  if (settings.promptAfterStop && !continued.start(whyNot)) {
-    tell(whyNot);
-    return {1};
-  }
+  if (!startSignals(settings, signals, continued)) return {1};
   LineDialogue dialogue(file, loaded, settings.bell);
   LineOutput out(kOut, signals);
   LineReader reader(kIn, signals.wakeFd());
@@ -87,48 +184,18 @@ LineModeEnd runLineMode(const LineModeSettings& settings) {
   }
   text += dialogue.opening();
   for (;;) {
-    continued.take();  // a stop before the prompt is shown is answered by the prompt itself
-    out.write(text + dialogue.prompt());
-    AnswerLine line;
-    const LineRead read = reader.next([&](std::string_view piece) {
-      line.add(piece);
-      if (settings.echo) out.write(visibleText(piece));
-    });
-    if (const int sig = signals.first(); sig != 0)
-      return endWithout(out, file, "interrupted", 128 + sig, sig);
-    if (out.failed()) break;
-    if (read == LineRead::kEnded) return endWithout(out, file, "input ended before .save", 1);
-    if (read == LineRead::kFailed) {
-      const std::string why =
-          std::string("cannot read the answers: ") + std::strerror(reader.error());
-      return endWithout(out, file, why.c_str(), 1);
-    }
-    // The terminal echoed the answer's end itself, unless the input ended after it.
-    if (settings.echo || reader.lastLineUnended()) out.write("\n");
-    const DialogueStep step = dialogue.answer(line);
+    const Answer answer = readAnswer(settings, text, dialogue, out, reader, signals, continued);
+    if (answer.end) return *answer.end;
+    if (answer.outputFailed) break;
+    const DialogueStep step = dialogue.answer(answer.line);
     text = step.text;
     if (step.next == DialogueStep::Next::kQuit) {
       out.write(text);
       break;
     }
     if (step.next == DialogueStep::Next::kSave) {
-      SaveResult saved;
-      {
-        // As the form saves: under the exclusive lock, merged with what scripts changed since.
-        const WakingSignals::Held held(signals);
-        const WakingSignals::Held continuing(continued);
-        saved = saveConfigMerged(file, loaded, dialogue.record());
-      }
-      if (!saved) {
-        tell(file + ": " + failureText(saved) + "; it is as it was");
-        return {1};
-      }
-      // Saved: a signal held back during the save ends nothing more, and waits on no reader.
-      if (signals.first() != 0) {
-        writeIfTaken(kOut, dialogue.saved());
-        return {0};
-      }
-      out.write(dialogue.saved());
+      if (const auto end = saveSession(settings, loaded, dialogue, out, signals, continued))
+        return *end;
       break;
     }
   }

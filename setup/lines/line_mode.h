@@ -15,6 +15,7 @@ struct LineModeSettings {
   bool bell = false;            // output is a terminal other than "dumb": a refusal rings
   // Input is a terminal: continued after a stop, the open prompt is shown again.
   bool promptAfterStop = false;
+  int waitSeconds = 60;  // .save waits at most this long for the writers' lock (--wait)
 };
 
 // The settings for where the program runs: its standard input and output, and TERM.

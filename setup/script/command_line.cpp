@@ -31,7 +31,7 @@ std::string bothSpellings(const CommandRow& row) {
 }
 
 bool takesValue(const CommandRow& row) {
-  return row.takes == Takes::Name || row.takes == Takes::File;
+  return row.takes == Takes::Name || row.takes == Takes::File || row.takes == Takes::Seconds;
 }
 
 class Reader {
@@ -88,6 +88,7 @@ class Reader {
 
   bool take(const CommandRow& row, std::string spelled, const std::optional<std::string>& value) {
     if (row.takes == Takes::File) return setFile(row, *value);
+    if (row.takes == Takes::Seconds) return setWait(row, spelled, *value);
     for (const Given& g : given_)
       if (g.row == &row) return fail(spelled + " is given twice");
     if (row.takes == Takes::Name) name_ = *value;
@@ -100,6 +101,24 @@ class Reader {
     if (file.empty()) return fail("the file name is empty");
     fileRow_ = &row;
     out_.file = file;
+    return true;
+  }
+
+  // A whole number of seconds, at most a day.
+  bool setWait(const CommandRow& row, const std::string& spelled, const std::string& value) {
+    if (waitRow_ != nullptr) return fail(bothSpellings(row) + " is given twice");
+    int seconds = 0;
+    for (const char c : value) {
+      if (c < '0' || c > '9' || seconds > 86400) {
+        seconds = -1;
+        break;
+      }
+      seconds = seconds * 10 + (c - '0');
+    }
+    if (value.empty() || seconds < 0 || seconds > 86400)
+      return fail(spelled + " takes a whole number of seconds, 0 to 86400, not " + quoted(value));
+    waitRow_ = &row;
+    out_.waitSeconds = seconds;
     return true;
   }
 
@@ -161,6 +180,8 @@ class Reader {
     if (mode == nullptr) return noOperands();
     if (fileRow_ != nullptr && !mode->row->takesFile)
       return fail(mode->spelled + " takes no " + bothSpellings(*fileRow_));
+    if (waitRow_ != nullptr && !mode->row->takesFile)
+      return fail(mode->spelled + " takes no " + bothSpellings(*waitRow_));
     switch (mode->row->takes) {
       case Takes::Name: {
         const std::optional<int> line = lineOfName(name_);
@@ -172,6 +193,7 @@ class Reader {
         return assignments(mode->spelled);
       case Takes::Nothing:
       case Takes::File:
+      case Takes::Seconds:
         return noOperands();
     }
     return false;
@@ -206,6 +228,7 @@ class Reader {
   std::size_t next_ = 0;
   bool optionsEnded_ = false;
   const CommandRow* fileRow_ = nullptr;  // the row of -f, once given
+  const CommandRow* waitRow_ = nullptr;  // the row of --wait, once given
   std::vector<Given> given_;
   std::string name_;
   std::vector<std::string> operands_;
@@ -247,6 +270,8 @@ std::string_view valueWord(Takes takes) {
       return " FILE";
     case Takes::Pairs:
       return " NAME=VALUE...";
+    case Takes::Seconds:
+      return " SECONDS";
     case Takes::Nothing:
       break;
   }

@@ -29,6 +29,7 @@ struct CommandLine {
   std::string file = "config";          // as given: findings and errors name it so
   int getLine = 0;                      // a row taking NAME: the line, 1..13
   std::vector<Assignment> assignments;  // a row taking NAME=VALUE...: in order, each line once
+  int waitSeconds = 60;                 // --wait: how long a mode waits for the lock
   bool dryRun = false;                  // set by the rows that change how another mode runs
   bool printAfter = false;
 };
@@ -36,9 +37,10 @@ struct CommandLine {
 // What a row takes after its name.
 enum class Takes {
   Nothing,
-  Name,   // a line's name as the option's value: --get NAME
-  File,   // the file every mode works on: -f FILE
-  Pairs,  // the operands, each NAME=VALUE of a field the form shows: --set NAME=VALUE...
+  Name,     // a line's name as the option's value: --get NAME
+  File,     // the file every mode works on: -f FILE
+  Pairs,    // the operands, each NAME=VALUE of a field the form shows: --set NAME=VALUE...
+  Seconds,  // how long every mode that takes -f waits for the lock: --wait SECONDS
 };
 
 struct CommandRow {

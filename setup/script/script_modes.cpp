@@ -13,10 +13,18 @@ namespace setup {
 
 namespace {
 
+// How a mode for scripts waits: the line on standard error after about a second.
+LockWait scriptWait(const std::string& file, int seconds) {
+  LockWait wait;
+  wait.seconds = seconds;
+  wait.waiting = [file](const std::string& text) { tell(file, text); };
+  return wait;
+}
+
 // Loads `file` for reading a value: a missing file reads as empty, as in the form; one that
 // cannot be read is an error.
-bool loadForReading(const std::string& file, ConfigRecord& record) {
-  LockedLoad loaded = loadConfigLocked(file);
+bool loadForReading(const std::string& file, ConfigRecord& record, int waitSeconds) {
+  LockedLoad loaded = loadConfigLocked(file, scriptWait(file, waitSeconds));
   if (!loaded.lock) {
     tell(file, failureText(loaded.lock));
     return false;
@@ -48,8 +56,8 @@ bool keepsWhatIsNotSet(const std::string& file, const LoadReport& report) {
 
 }  // namespace
 
-int runCheck(const std::string& file) {
-  const LockedLoad loaded = loadConfigLocked(file);
+int runCheck(const std::string& file, int waitSeconds) {
+  const LockedLoad loaded = loadConfigLocked(file, scriptWait(file, waitSeconds));
   if (!loaded.lock) {
     tell(file, failureText(loaded.lock));
     return 1;
@@ -59,15 +67,15 @@ int runCheck(const std::string& file) {
   return findings.empty() ? 0 : 1;
 }
 
-int runGet(const std::string& file, int line) {
+int runGet(const std::string& file, int line, int waitSeconds) {
   ConfigRecord record;
-  if (!loadForReading(file, record)) return 1;
+  if (!loadForReading(file, record, waitSeconds)) return 1;
   return answer(valueAsShown(record.line(line)) + "\n");
 }
 
-int runPrint(const std::string& file) {
+int runPrint(const std::string& file, int waitSeconds) {
   ConfigRecord record;
-  if (!loadForReading(file, record)) return 1;
+  if (!loadForReading(file, record, waitSeconds)) return 1;
   return answer(valuesAsJson(record));
 }
 
@@ -86,15 +94,22 @@ int runSet(const std::string& file, const std::vector<Assignment>& assignments, 
   }
   if (refused) return 1;
 
+  // A dry run is a reader: it takes no lock, and makes no writer wait.
+  const LockWait wait = scriptWait(file, how.waitSeconds);
   ConfigLock lock;
-  if (const SaveResult locked = lock.acquire(file, LockKind::Exclusive); !locked) {
-    tell(file, failureText(locked) + "; nothing is changed");
+  LockedLoad read;
+  if (how.dryRun) {
+    read = loadConfigLocked(file, wait);
+  } else {
+    read.lock = lock.acquire(file, wait);
+    if (read.lock) lock.load(read.record, &read.report);
+  }
+  if (!read.lock) {
+    tell(file, failureText(read.lock) + "; nothing is changed");
     return 1;
   }
-  ConfigRecord stored;
-  LoadReport report;
-  lock.load(stored, &report);
-  if (!keepsWhatIsNotSet(file, report)) return 1;
+  const ConfigRecord& stored = read.record;
+  if (!keepsWhatIsNotSet(file, read.report)) return 1;
   ConfigRecord changed = stored;
   for (std::size_t i = 0; i < assignments.size(); ++i)
     changed.line(assignments[i].line) = values[i];
@@ -110,7 +125,7 @@ int runSet(const std::string& file, const std::vector<Assignment>& assignments, 
     }
     return answer(said);
   }
-  if (const SaveResult saved = saveConfig(changed, file); !saved) {
+  if (const SaveResult saved = lock.save(changed); !saved) {
     tell(file, failureText(saved) + "; it is as it was");
     return 1;
   }

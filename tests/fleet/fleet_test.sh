@@ -8,6 +8,8 @@
 #     program's own message, and a host that cannot be reached is reported: the others converge;
 #   - hosts without Python (every fourth from the third) are looked after the same way, through
 #     the shell, with the same results, check mode and diff;
+#   - on a host shared with a user who may only read its file, and who holds every lock they can
+#     take on it for the whole test, every run goes as on the others;
 #   - the same change made with lineinfile and with copy of the whole file, timed against it, and
 #     on the hosts without Python.
 #
@@ -73,6 +75,7 @@ ctl_dir=$scratch/ctl
 mark=$(basename "$scratch")
 holders=()   # the first process of each namespace made here: ending it ends the namespace
 made_ns=()   # those namespaces' ids, looked for once everything is gone
+made_user="" # the user made here, removed at the end
 
 # What is left of this run: the processes in its namespaces or naming its folder (in their
 # command line or their mounts), as process ids.
@@ -114,6 +117,10 @@ cleanup() {
   fi
   if ip -o link show | grep ' fleet' >&2; then
     echo "FAIL: links left behind on the machine (above)" >&2
+    clean=false
+  fi
+  if [[ -n $made_user ]] && ! userdel "$made_user"; then
+    echo "FAIL: user $made_user left behind" >&2
     clean=false
   fi
   if $clean; then
@@ -446,6 +453,20 @@ for ((i = 1; i <= hosts; i++)); do
   fi
 done
 printf '{"fleet_changes": {"%s": {"modem-port": "3"}}}\n' "$(host_name "$refused_host")" >"$ctl_dir/refused.json"
+# The shared host: its stranger holds every lock they can on /opt/term and its file, from inside
+# the host's mount namespace, before any run; ended with the hosts.
+shared_host=2
+made_user=setup-fleet-$$
+useradd -M -U -s /usr/sbin/nologin "$made_user" || { made_user=""; fail "useradd"; }
+chmod 0755 "$(dirname "$(term "$shared_host")")"
+chmod 0644 "$(term "$shared_host")"
+nsenter -t "${host_pids[shared_host - 1]}" -m -- setpriv --pdeathsig KILL --reuid="$made_user" \
+  --regid="$made_user" --clear-groups /usr/bin/python3 - /opt/term <"$here/hold_locks.py" \
+  >"$scratch/stranger.out" 2>&1 &
+holders+=("$!")
+timeout 10 bash -c "until grep -q ready '$scratch/stranger.out'; do sleep 0.05; done" ||
+  { cat "$scratch/stranger.out" >&2; fail "the stranger on $(host_name "$shared_host") holds nothing"; }
+echo "$(host_name "$shared_host"): shared with $made_user, who holds $(cut -d' ' -f2 "$scratch/stranger.out") locks"
 lf_reasons=$(program_reasons "$(term "$lf_host")" terminal-id=VT-0000-PROBE)
 refused_reasons=$(program_reasons "$(term "$refused_host")" modem-port=3)
 before=$(snapshot)

@@ -1,6 +1,8 @@
-// The lock every reader and writer takes: a held lock makes a writer wait, a file put in place
-// while it waits is the one it changes, readers share, a writer on a missing file makes nothing
-// before its save, and a lock that cannot be had says which step failed and why.
+// The writers' lock and the readers that take none: a held lock makes a writer wait, a file put in
+// place while it waits is the one it changes, a lock file put in place while it waits is looked at
+// again, a link's lock is its target's, readers wait only for a rewrite in place, a writer on a
+// missing file makes nothing but the lock file, and a lock that cannot be had says which step
+// failed and why.
 
 #include "setup/config/config_lock.h"
 
@@ -71,7 +73,7 @@ TEST(ConfigLockTest, AHeldLockMakesSetWait) {
   config_test::writeFile(config, configBytes(sampleWith(kModemPort, "1")));
   std::optional<ConfigLock> held;
   held.emplace();
-  ASSERT_TRUE(held->acquire(config, LockKind::Exclusive));
+  ASSERT_TRUE(held->acquire(config));
   const pid_t set = startSet(config, kModemPort, "2");
   ASSERT_GT(set, 0);
   EXPECT_TRUE(stillRunningAfter(set, 300)) << "--set did not wait for the lock";
@@ -89,7 +91,7 @@ TEST(ConfigLockTest, AFileRenamedOverConfigWhileSetWaitsReceivesTheValue) {
   config_test::writeFile(config, configBytes(sampleWith(kModemPort, "1")));
   const pid_t set = [&] {
     ConfigLock held;
-    EXPECT_TRUE(held.acquire(config, LockKind::Exclusive));
+    EXPECT_TRUE(held.acquire(config));
     const pid_t pid = startSet(config, kModemPort, "2");
     EXPECT_TRUE(stillRunningAfter(pid, 300)) << "--set did not wait for the lock";
     config_test::writeFile(dir / "new", configBytes(sampleWith(8, "RENAMED")));
@@ -102,64 +104,129 @@ TEST(ConfigLockTest, AFileRenamedOverConfigWhileSetWaitsReceivesTheValue) {
   EXPECT_EQ(readFile(config), configBytes(wanted));
 }
 
-bool lockableNow(const std::string& path, int how) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  const bool ok = fd >= 0 && ::flock(fd, how | LOCK_NB) == 0;
-  if (fd >= 0) ::close(fd);
-  return ok;
-}
-
-TEST(ConfigLockTest, ReadersShareTheLockAndWritersHoldItAlone) {
+// A rewrite in place marks the file; a reader waits for the mark to go, and no writer's lock
+// holds a reader at all.
+TEST(ConfigLockTest, ReadersWaitForARewriteInPlaceAloneAndNeverForTheLock) {
   ScratchDir dir;
   const std::string config = dir / "config";
   config_test::writeFile(config, configBytes(sampleValues()));
   {
-    ConfigLock reader;
-    ASSERT_TRUE(reader.acquire(config, LockKind::Shared));
-    EXPECT_TRUE(lockableNow(config, LOCK_SH));
-    EXPECT_FALSE(lockableNow(config, LOCK_EX));
-  }
-  {
     ConfigLock writer;
-    ASSERT_TRUE(writer.acquire(config, LockKind::Exclusive));
-    EXPECT_FALSE(lockableNow(config, LOCK_SH));
-    ConfigRecord record;
-    writer.load(record);
-    EXPECT_EQ(record, testkit::recordOf(sampleValues()));
+    ASSERT_TRUE(writer.acquire(config));
+    const LockedLoad loaded = loadConfigLocked(config);
+    ASSERT_TRUE(loaded.lock);
+    EXPECT_EQ(loaded.record, testkit::recordOf(sampleValues()));
   }
-  EXPECT_TRUE(lockableNow(config, LOCK_EX));
+  const int fd = ::open(config.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(markRewriting(fd));
+  const pid_t reader = startChild([&] { return loadConfigLocked(config).lock ? 0 : 1; });
+  EXPECT_TRUE(stillRunningAfter(reader, 300)) << "the reader did not wait for the rewrite";
+  ::close(fd);
+  EXPECT_EQ(exitCodeOf(reader), 0);
 }
 
-// A writer on a missing file makes no file to hold the lock: it locks the directory, where a
-// second writer and a reader wait for it, and then find the file it saved.
-TEST(ConfigLockTest, AWriterOnAMissingFileLocksItsDirectoryAndMakesNothing) {
+// The lock file is never replaced by the program; one replaced by hand while a writer waits on
+// the old one is looked at again, so the writer waits for whoever holds the new one.
+TEST(ConfigLockTest, ALockFileReplacedWhileAWriterWaitsIsLookedAtAgain) {
+  ScratchDir dir;
+  const std::string config = dir / "config";
+  config_test::writeFile(config, configBytes(sampleWith(kModemPort, "1")));
+  std::optional<ConfigLock> first;
+  first.emplace();
+  ASSERT_TRUE(first->acquire(config));
+  const pid_t set = startSet(config, kModemPort, "2");
+  ASSERT_TRUE(stillRunningAfter(set, 300)) << "--set did not wait for the lock";
+  config_test::writeFile(dir / "new.lock", "");
+  ASSERT_EQ(::rename((dir / "new.lock").c_str(), (dir / "config.lock").c_str()), 0);
+  const int second = ::open((dir / "config.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(::flock(second, LOCK_EX | LOCK_NB), 0);
+  first.reset();
+  EXPECT_TRUE(stillRunningAfter(set, 300)) << "--set took the lock of a replaced lock file";
+  EXPECT_EQ(readFile(config), configBytes(sampleWith(kModemPort, "1")));
+  ::close(second);
+  EXPECT_EQ(exitCodeOf(set), 0);
+  EXPECT_EQ(readFile(config), configBytes(sampleWith(kModemPort, "2")));
+}
+
+// A link to a missing file elsewhere is locked where its target will be made: a writer of the
+// target by its own name and one of the link exclude each other.
+TEST(ConfigLockTest, ALinkToAMissingFileIsLockedBesideItsTarget) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir((dir / "a").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "b").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("../b/target", (dir / "a/config").c_str()), 0);
+  ConfigLock held;
+  ASSERT_TRUE(held.acquire(dir / "b/target"));
+  ConfigLock other;
+  LockWait noWait;
+  noWait.seconds = 0;
+  const SaveResult r = other.acquire(dir / "a/config", noWait);
+  EXPECT_EQ(r.step, SaveStep::Lock);
+  EXPECT_EQ(r.err, ETIMEDOUT);
+  EXPECT_EQ(testkit::listDir(dir / "a"), std::vector<std::string>{"config"});
+}
+
+// A writer on a missing file makes the lock file and nothing else before its save: a second
+// writer waits for it, a reader does not, and both then find the file it saved; the last
+// writer removes the lock file.
+TEST(ConfigLockTest, AWriterOnAMissingFileMakesOnlyTheLockFile) {
   ScratchDir dir;
   const std::string config = dir / "config";
   const ConfigRecord saved = testkit::recordOf(sampleValues());
-  const ConfigRecord setAfter = testkit::recordOf(sampleWith(kModemPort, "2"));
-  pid_t set = -1, reader = -1;
+  pid_t set = -1;
   {
     ConfigLock first;
-    ASSERT_TRUE(first.acquire(config, LockKind::Exclusive));
+    ASSERT_TRUE(first.acquire(config));
     ConfigRecord record;
     LoadReport report;
     first.load(record, &report);
     EXPECT_TRUE(report.missing);
-    EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{});
-    EXPECT_FALSE(lockableNow(dir.path(), LOCK_EX));
+    EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{"config.lock"});
     set = startSet(config, kModemPort, "2");
-    reader = startChild([&] {
-      const LockedLoad loaded = loadConfigLocked(config);
-      return loaded.lock && (loaded.record == saved || loaded.record == setAfter) ? 0 : 1;
-    });
     EXPECT_TRUE(stillRunningAfter(set, 300)) << "the second writer did not wait";
-    EXPECT_TRUE(stillRunningAfter(reader, 0)) << "the reader did not wait";
-    EXPECT_TRUE(saveConfig(saved, config));
+    const LockedLoad reader = loadConfigLocked(config);
+    EXPECT_TRUE(reader.lock && reader.report.missing) << "the reader waited or saw a file";
+    EXPECT_TRUE(first.save(saved));
   }
   EXPECT_EQ(exitCodeOf(set), 0);
-  EXPECT_EQ(exitCodeOf(reader), 0) << "the reader did not see a saved file";
   EXPECT_EQ(readFile(config), configBytes(sampleWith(kModemPort, "2")));
   EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{"config"});
+}
+
+// A directory that may be written and entered but not read: a writer that saves nothing leaves
+// nothing, no lock file and no empty file.
+TEST(ConfigLockTest, AWriterThatSavesNothingLeavesNothingInAClosedDirectory) {
+  if (!config_test::runHereWithoutOverride()) return;
+  ScratchDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0300), 0);
+  {
+    ConfigLock lock;
+    ASSERT_TRUE(lock.acquire(dir / "config"));
+    EXPECT_EQ(::access((dir / "config.lock").c_str(), F_OK), 0);
+  }
+  EXPECT_EQ(runSet(dir / "config", {{kModemPort, "2"}}, {.dryRun = true}), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
+  EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{});
+}
+
+// The lock file gives read and write to exactly the classes that may write the file, with its
+// owner and group: a reader may not open it.
+TEST(ConfigLockTest, TheLockFileIsOpenToTheFilesWritersAlone) {
+  ScratchDir dir;
+  ::umask(022);
+  for (const auto& [mode, wanted] : std::vector<std::pair<mode_t, mode_t>>{
+           {0644, 0600}, {0664, 0660}, {0666, 0666}, {0444, 0600}}) {
+    SCOPED_TRACE(mode);
+    const std::string config = dir / ("config" + std::to_string(mode));
+    config_test::writeFile(config, configBytes(sampleValues()));
+    ASSERT_EQ(::chmod(config.c_str(), mode), 0);
+    ConfigLock lock;
+    ASSERT_TRUE(lock.acquire(config));
+    struct stat st {};
+    ASSERT_EQ(::stat((config + ".lock").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, wanted);
+  }
 }
 
 struct FailureCase {
@@ -177,12 +244,11 @@ TEST(ConfigLockTest, ALockThatCannotBeHadSaysWhichStepFailedAndWhy) {
   const std::vector<std::pair<std::string, FailureCase>> cases = {
       {dir / "none/config", {"a missing directory", SaveStep::Directory, ENOENT}},
       {dir / "loop", {"a symlink loop", SaveStep::Follow, ELOOP}},
-      {dir / "closed", {"a file no one may open", SaveStep::Open, EACCES}},
   };
   for (const auto& [path, c] : cases) {
     SCOPED_TRACE(c.name);
     ConfigLock lock;
-    const SaveResult r = lock.acquire(path, LockKind::Exclusive);
+    const SaveResult r = lock.acquire(path);
     EXPECT_FALSE(r);
     EXPECT_EQ(r.step, c.step);
     EXPECT_EQ(r.err, c.err);
@@ -197,7 +263,7 @@ TEST(ConfigLockTest, AWriteOnlyFileIsLockedAndItsLoadSaysWhy) {
   config_test::writeFile(dir / "config", configBytes(sampleValues()), 0200);
   {
     ConfigLock lock;
-    ASSERT_TRUE(lock.acquire(dir / "config", LockKind::Exclusive));
+    ASSERT_TRUE(lock.acquire(dir / "config"));
     ConfigRecord record;
     LoadReport report;
     lock.load(record, &report);

@@ -190,7 +190,7 @@ TEST(ConfigRaceTest, ReadersDuringInPlaceSavesNeverSeeAMix) {
   if (writer == 0) {
     for (bool useShort = true;; useShort = !useShort) {
       ConfigLock lock;
-      if (!lock.acquire(config, LockKind::Exclusive)) ::_exit(1);
+      if (!lock.acquire(config)) ::_exit(1);
       if (!saveConfig(useShort ? shorter : longer, config)) ::_exit(1);
     }
   }

@@ -1,0 +1,471 @@
+// The lock as users meet it on a shared host, through the built program: a second user who may
+// only read the file holds every lock it can take and delays no mode; a writer's long hold is
+// told with its process, bounded by --wait and ended by SIGINT, SIGTERM and SIGHUP; a file
+// whose directory is missing reads as empty; a file removed or rewritten with LF line ends under
+// an open line mode or form is saved as shown, and said so.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setup/fields/field_names.h"
+#include "testkit/setup_terminal.h"
+
+using namespace testkit;
+
+namespace {
+
+double nowMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A program run with its three streams on pipes, to be read, signalled and waited for.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::string& dir) {
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+      return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    in_ = in[1];
+    out_ = out[0];
+    err_ = err[0];
+  }
+  ~Child() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {in_, out_, err_})
+      if (fd >= 0) ::close(fd);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  void write(const std::string& text) { (void)!::write(in_, text.data(), text.size()); }
+  void closeInput() {
+    ::close(in_);
+    in_ = -1;
+  }
+  // Reads until standard error holds `text`, or `ms` have passed; whether it does.
+  bool waitErr(const std::string& text, int ms = kWaitMs) {
+    const double end = nowMs() + ms;
+    while (err.find(text) == std::string::npos) {
+      const double left = end - nowMs();
+      if (left <= 0 || !pump(static_cast<int>(left))) return err.find(text) != std::string::npos;
+    }
+    return true;
+  }
+  // The raw wait status once it ends within `ms`, all its output read.
+  std::optional<int> wait(int ms = kWaitMs) {
+    const double end = nowMs() + ms;
+    for (;;) {
+      int st = 0;
+      if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+        while (pump(50)) {
+        }
+        status_ = st;
+        return st;
+      }
+      if (nowMs() >= end) return std::nullopt;
+      pump(20);
+    }
+  }
+  std::string out, err;
+
+ private:
+  // Reads what is there within `ms`; false once both pipes are at their end.
+  bool pump(int ms) {
+    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+    if (out_ < 0 && err_ < 0) return false;
+    if (::poll(fds, 2, ms) <= 0) return out_ >= 0 || err_ >= 0;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].revents == 0) continue;
+      char buf[4096];
+      const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      int& fd = i == 0 ? out_ : err_;
+      if (n <= 0) {
+        ::close(fd);
+        fd = -1;
+      } else {
+        (i == 0 ? out : err).append(buf, static_cast<std::size_t>(n));
+      }
+    }
+    return true;
+  }
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1, err_ = -1;
+  std::optional<int> status_;
+};
+
+std::vector<std::string> setupArgs(std::vector<std::string> args) {
+  args.insert(args.begin(), SETUP_BINARY);
+  return args;
+}
+
+int exitCode(const std::optional<int>& st) {
+  return st && WIFEXITED(*st) ? WEXITSTATUS(*st) : -1;
+}
+
+// The holder of every lock it can take on `dir`, the directory itself and each file in it
+// (flock alone and shared, a POSIX read lock), run as `prefix` says; ready once it says so.
+constexpr const char* kHolder = R"(
+import fcntl, os, struct, sys, time
+d = sys.argv[1]
+names = [d] + [os.path.join(d, n) for n in os.listdir(d)] + [os.path.join(d, "config.lock")]
+for p in names:
+    for how in (fcntl.LOCK_EX, fcntl.LOCK_SH):
+        try:
+            fd = os.open(p, os.O_RDONLY); fcntl.flock(fd, how | fcntl.LOCK_NB); break
+        except OSError:
+            pass
+    for mode, kind in ((os.O_RDWR, fcntl.F_WRLCK), (os.O_RDONLY, fcntl.F_RDLCK)):
+        try:
+            fd = os.open(p, mode); fcntl.fcntl(fd, fcntl.F_SETLK, struct.pack("hhqqi", kind, 0, 0, 0, 0)); break
+        except OSError:
+            pass
+print("ready", flush=True)
+time.sleep(600)
+)";
+
+// A user made for the test, who may read the files but not write them, removed at the end.
+class Stranger {
+ public:
+  Stranger() : name_("setup-lock-" + std::to_string(::getpid())) {
+    if (::geteuid() != 0) return;
+    made_ =
+        std::system(("useradd -M -U -s /usr/sbin/nologin " + name_ + " 2>/dev/null").c_str()) == 0;
+  }
+  ~Stranger() {
+    if (made_) (void)!std::system(("userdel " + name_ + " 2>/dev/null").c_str());
+  }
+  bool made() const { return made_; }
+  std::vector<std::string> prefix() const {
+    return {"/usr/bin/setpriv", "--reuid=" + name_, "--regid=" + name_, "--clear-groups", "--"};
+  }
+
+ private:
+  std::string name_;
+  bool made_ = false;
+};
+
+// Holds every lock `prefix` may take on `dir` until the end of its life.
+class Holder {
+ public:
+  Holder(const std::string& dir, const std::vector<std::string>& prefix) {
+    const std::string script = dir + "-holder.py";
+    (void)testkit::writeFile(script, kHolder, 0644);
+    std::vector<std::string> argv = prefix;
+    argv.insert(argv.end(), {"/usr/bin/python3", script, dir});
+    child_.emplace(argv, "/");
+    ready_ = waitReady();
+  }
+  bool ready() const { return ready_; }
+  pid_t pid() const { return child_->pid(); }
+
+ private:
+  bool waitReady() {
+    const double end = nowMs() + kWaitMs;
+    while (child_->out.find("ready") == std::string::npos && nowMs() < end) child_->wait(50);
+    return child_->out.find("ready") != std::string::npos;
+  }
+  std::optional<Child> child_;
+  bool ready_ = false;
+};
+
+struct ModeCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  int code;
+  std::string out;  // a part of standard output
+};
+
+std::vector<ModeCase> everyMode() {
+  return {
+      {"get", {"--get", "modem-port"}, "", 0, "1\n"},
+      {"check", {"--check"}, "", 0, ""},
+      {"print", {"--print"}, "", 0, "\"modem-port\": \"1\""},
+      {"set_dry_run", {"--set", "-n", "modem-port=2"}, "", 0, "changed\n"},
+      {"set", {"--set", "modem-port=2"}, "", 0, "changed\n"},
+      {"lines", {"--lines"}, ".go 4\n1\n.save\n", 0, "Saved config: "},
+  };
+}
+
+// Every mode answers at once, as without the stranger: no lock a user who may only read the file
+// and its directory can take delays any of them, nor the form.
+TEST(Lock, AUserWhoMayOnlyReadDelaysNoMode) {
+  Stranger stranger;
+  if (!stranger.made()) GTEST_SKIP() << "needs root and useradd";
+  ScratchDir dir(0755);
+  for (const ModeCase& c : everyMode()) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writeFile(dir / "config", configBytes(sampleWith(4, "1")), 0644));
+    const Holder holder(dir.path(), stranger.prefix());
+    ASSERT_TRUE(holder.ready());
+    Child run(setupArgs(c.args), dir.path());
+    run.write(c.input);
+    run.closeInput();
+    const double start = nowMs();
+    const std::optional<int> st = run.wait();
+    ASSERT_TRUE(st) << "still waiting after " << kWaitMs << " ms";
+    EXPECT_LT(nowMs() - start, 900) << "it waited for the stranger";
+    EXPECT_EQ(exitCode(st), c.code) << run.err;
+    EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+  }
+  SetupRunOptions o;
+  o.config = configBytes(sampleValues());
+  SetupTerminal t(o);
+  ASSERT_EQ(::chmod(t.dir().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((t.dir() + "/config").c_str(), 0644), 0);
+  const Holder holder(t.dir(), stranger.prefix());
+  ASSERT_TRUE(holder.ready());
+  ASSERT_TRUE(t.startOnForm());
+  t.type("5559999");
+  t.press(xterm::kEnter);
+  t.press(xterm::kEsc);
+  const std::optional<ExitStatus> end = t.waitExit(2000);
+  ASSERT_TRUE(end) << "the form waited for the stranger";
+  EXPECT_EQ(end->code, 0);
+  EXPECT_EQ(readFile(t.dir() + "/config").substr(0, 9), "5559999\r\n");
+}
+
+// A writer that holds the lock: "process N (user)" after about a second, the bound of --wait,
+// status 1 and nothing written; --wait 0 says so at once.
+TEST(Lock, ALongHoldIsToldWithItsProcessAndEndsAtTheBound) {
+  ScratchDir dir(0755);
+  const std::string config = dir / "config";
+  ASSERT_TRUE(writeFile(config, configBytes(sampleWith(4, "1")), 0644));
+  const int held = ::open((config + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const std::string user = ::geteuid() == 0 ? "root" : "";
+  const std::string waiting = "setup: config: waiting for the lock held by process " +
+                              std::to_string(::getpid()) + (user.empty() ? "" : " (" + user + ")");
+  const std::string gaveUp =
+      "setup: config: the lock is held longer than --wait allows; nothing is changed\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    double atLeastMs, atMostMs;
+    std::string end;
+  };
+  const std::vector<Case> cases = {
+      {"set", {"--wait", "2", "--set", "modem-port=2"}, "", 1900, 5000, gaveUp},
+      {"set_no_wait", {"--wait=0", "--set", "modem-port=2"}, "", 0, 500, gaveUp},
+      {"lines",
+       {"--wait", "2", "--lines"},
+       ".go 4\n2\n.save\n",
+       1900,
+       5000,
+       "setup: config: the lock is held longer than --wait allows; it is as it was\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Child run(setupArgs(c.args), dir.path());
+    run.write(c.input);
+    run.closeInput();
+    const double start = nowMs();
+    if (c.atLeastMs > 0) {
+      ASSERT_TRUE(run.waitErr(waiting, 3000));
+      EXPECT_GT(nowMs() - start, 900) << "told before a second";
+    }
+    const std::optional<int> st = run.wait();
+    ASSERT_TRUE(st);
+    EXPECT_GE(nowMs() - start, c.atLeastMs);
+    EXPECT_LE(nowMs() - start, c.atMostMs);
+    EXPECT_EQ(exitCode(st), 1);
+    EXPECT_EQ(run.err, waiting + "\n" + c.end);
+    EXPECT_EQ(readFile(config), configBytes(sampleWith(4, "1")));
+  }
+  // The form: the same words on its footer, then the error screen, and the reason once the
+  // terminal is back.
+  SetupRunOptions o;
+  o.config = configBytes(sampleWith(4, "1"));
+  o.args = {"--wait", "2"};
+  SetupTerminal t(o);
+  const int formHeld =
+      ::open((t.dir() + "/config.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(formHeld, LOCK_EX), 0);
+  ASSERT_TRUE(t.startOnForm());
+  t.press(xterm::kEsc);
+  EXPECT_TRUE(t.waitFor(
+      [&](const VtermScreen& s) {
+        const std::string line = waiting.substr(std::string("setup: config: ").size());
+        for (int row = 1; row <= 25; ++row)
+          if (s.text(row, 2, static_cast<int>(line.size())) == line) return true;
+        return false;
+      },
+      "the waiting line"));
+  ASSERT_TRUE(t.waitExit());
+  EXPECT_EQ(readFile(t.dir() + "/config"), configBytes(sampleWith(4, "1")));
+  ::close(formHeld);
+  ::close(held);
+}
+
+// SIGINT, SIGTERM and SIGHUP end a wait at once in --set, the line mode and the form: nothing
+// written, the signal's status, the line mode's own words.
+TEST(Lock, EverySignalEndsAWaitAtOnce) {
+  ScratchDir dir(0755);
+  const std::string config = dir / "config";
+  ASSERT_TRUE(writeFile(config, configBytes(sampleWith(4, "1")), 0644));
+  const int held = ::open((config + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const bool lines : {false, true}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (lines ? " in the line mode" : " in --set"));
+      Child run(setupArgs(lines ? std::vector<std::string>{"--lines"}
+                                : std::vector<std::string>{"--set", "modem-port=2"}),
+                dir.path());
+      if (lines) run.write(".go 4\n2\n.save\n");
+      ASSERT_TRUE(run.waitErr("waiting for the lock", 3000));
+      ::kill(run.pid(), sig);
+      const double sent = nowMs();
+      const std::optional<int> st = run.wait(2000);
+      ASSERT_TRUE(st) << "the wait did not end";
+      EXPECT_LT(nowMs() - sent, 500);
+      EXPECT_TRUE(WIFSIGNALED(*st) && WTERMSIG(*st) == sig) << *st;
+      if (lines) {
+        EXPECT_NE(run.err.find("setup: config: interrupted; nothing written\n"), std::string::npos)
+            << run.err;
+      }
+      EXPECT_EQ(readFile(config), configBytes(sampleWith(4, "1")));
+    }
+    SCOPED_TRACE(std::string(strsignal(sig)) + " in the form");
+    SetupRunOptions o;
+    o.config = configBytes(sampleWith(4, "1"));
+    SetupTerminal t(o);
+    const int formHeld =
+        ::open((t.dir() + "/config.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(formHeld, LOCK_EX), 0);
+    ASSERT_TRUE(t.startOnForm());
+    t.type("2");
+    t.press(xterm::kEnter);
+    t.press(xterm::kEsc);
+    ::usleep(300000);
+    ::kill(t.pty().pid(), sig);
+    const std::optional<ExitStatus> end = t.waitExit(2000);
+    ASSERT_TRUE(end) << "the form's wait did not end";
+    EXPECT_EQ(end->signal, sig) << end->describe();
+    EXPECT_EQ(readFile(t.dir() + "/config"), configBytes(sampleWith(4, "1")));
+    ::close(formHeld);
+  }
+  ::close(held);
+}
+
+// A file whose directory is missing reads as empty in every mode that reads; a save there fails
+// in its own words.
+TEST(Lock, AMissingDirectoryReadsAsEmpty) {
+  ScratchDir dir(0755);
+  Child get(setupArgs({"-f", "none/config", "--get", "modem-port"}), dir.path());
+  get.closeInput();
+  EXPECT_EQ(exitCode(get.wait()), 0) << get.err;
+  EXPECT_EQ(get.out, "\n");
+  Child print(setupArgs({"-f", "none/config", "--print"}), dir.path());
+  print.closeInput();
+  EXPECT_EQ(exitCode(print.wait()), 0) << print.err;
+  Child set(setupArgs({"-f", "none/config", "--set", "modem-port=2"}), dir.path());
+  set.closeInput();
+  EXPECT_EQ(exitCode(set.wait()), 1);
+  EXPECT_EQ(set.err,
+            "setup: none/config: its directory cannot be opened: No such file or directory; "
+            "nothing is changed\n");
+  EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{});
+}
+
+// Changes made to the file under an open line mode: removed, or rewritten with LF line ends.
+struct Change {
+  const char* name;
+  const char* why;  // as the save says it
+  void (*make)(const std::string& config);
+};
+
+const Change kChanges[] = {
+    {"removed", "it was removed", [](const std::string& c) { ::unlink(c.c_str()); }},
+    {"rewritten_with_lf", "its lines no longer end in CR LF",
+     [](const std::string& c) {
+       std::string lf;
+       for (const std::string& v : sampleValues()) lf += v + "\n";
+       ASSERT_TRUE(writeFile(c, lf, 0644));
+     }},
+};
+
+// The file is saved with every value the operator saw, and the line mode says which fields were
+// taken from it although unchanged there.
+TEST(Lock, AFileThatChangedIntoOneThatCannotBeMergedIsSavedAsShown) {
+  for (const Change& change : kChanges) {
+    SCOPED_TRACE(change.name);
+    ScratchDir dir(0755);
+    const std::string config = dir / "config";
+    ASSERT_TRUE(writeFile(config, configBytes(sampleValues()), 0644));
+    Child run(setupArgs({"--lines"}), dir.path());
+    run.write("5559999\n");
+    run.wait(300);  // the load is long done
+    change.make(config);
+    run.write(".save\n");
+    run.closeInput();
+    const std::optional<int> st = run.wait();
+    ASSERT_TRUE(st);
+    EXPECT_EQ(exitCode(st), 0) << run.err;
+    std::string left;
+    for (int n = 2; n <= 11; ++n)
+      left += std::string(n > 2 ? ", " : "") + std::string(setup::kLineNames[n - 1]);
+    EXPECT_EQ(run.err,
+              "setup: config: the file changed under the line mode and could not be merged (" +
+                  std::string(change.why) +
+                  "); every field was saved as shown here, these as loaded: " + left + "\n");
+    EXPECT_EQ(readFile(config), configBytes(sampleWith(1, "5559999")));
+  }
+  for (const Change& change : kChanges) {
+    SCOPED_TRACE(std::string("the form, ") + change.name);
+    SetupRunOptions o;
+    o.config = configBytes(sampleValues());
+    SetupTerminal t(o);
+    ASSERT_TRUE(t.startOnForm());
+    t.type("5559999");
+    t.press(xterm::kEnter);
+    change.make(t.dir() + "/config");
+    t.press(xterm::kEsc);
+    ASSERT_TRUE(t.waitExit());
+    EXPECT_EQ(readFile(t.dir() + "/config"), configBytes(sampleWith(1, "5559999")));
+    const std::string told = "setup: config: the file changed under the form and could not be";
+    bool shown = false;
+    for (int row = 1; row <= 25; ++row)
+      shown = shown || t.screen().text(row, 1, static_cast<int>(told.size())) == told;
+    EXPECT_TRUE(shown) << t.report();
+  }
+}
+
+}  // namespace
