@@ -20,8 +20,7 @@ namespace setup {
 
 namespace {
 
-// No line passes this many columns, so that an 80-column terminal never wraps one.
-constexpr std::size_t kColumns = 79;
+constexpr std::size_t kColumns = kLineColumns;
 // A value shown is cut after this many characters.
 constexpr std::size_t kLongest = 40;
 

@@ -27,11 +27,18 @@ constexpr int kIn = 0;
 constexpr int kOut = 1;
 constexpr int kErr = 2;
 
+// A message of the line mode on standard error: "setup: WHAT", within the mode's columns as
+// every line it writes.
+void say(const std::string& what) {
+  writeWhole(kErr, withinColumns("setup: " + what + "\n", kLineColumns));
+}
+
 // The open prompt line ended, then the reason on standard error. After a signal neither waits on
 // a reader that has stopped reading.
 LineModeEnd endWithout(LineOutput& out, const std::string& file, const char* why, int status,
                        int signal = 0) {
-  const std::string message = "setup: " + file + ": " + why + "; nothing written\n";
+  const std::string message =
+      withinColumns("setup: " + file + ": " + why + "; nothing written\n", kLineColumns);
   if (signal == 0) {
     out.write("\n");
     writeWhole(kErr, message);
@@ -63,7 +70,7 @@ bool startSignals(const LineModeSettings& settings, WakingSignals& ending,
                   WakingSignals& continued) {
   std::string whyNot;
   if (!ending.start(whyNot) || (settings.promptAfterStop && !continued.start(whyNot))) {
-    tell(whyNot);
+    say(whyNot);
     return false;
   }
   return true;
@@ -127,7 +134,7 @@ std::optional<LineModeEnd> saveSession(const LineModeSettings& settings, const C
   const std::string& file = settings.file;
   LockWait wait;
   wait.seconds = settings.waitSeconds;
-  wait.waiting = [&](const std::string& text) { tell(file + ": " + text); };
+  wait.waiting = [&](const std::string& text) { say(file + ": " + text); };
   wait.stop = [&] { return signals.first() != 0; };
   const MergedSave saved = saveConfigMerged(file, loaded, dialogue.record(), wait,
                                             [&](const std::function<SaveResult()>& write) {
@@ -138,14 +145,14 @@ std::optional<LineModeEnd> saveSession(const LineModeSettings& settings, const C
   if (!saved.result) {
     if (const int sig = signals.first(); sig != 0)
       return endWithout(out, file, "interrupted", 128 + sig, sig);
-    tell(file + ": " + failureText(saved.result) + "; it is as it was");
+    say(file + ": " + failureText(saved.result) + "; it is as it was");
     return LineModeEnd{1};
   }
   if (!saved.notMerged.empty()) {
     const std::string left = fieldsLeft(loaded, dialogue.record());
-    tell(file + ": the file changed under the line mode and could not be merged (" +
-         saved.notMerged + "); every field was saved as shown here" +
-         (left.empty() ? std::string() : ", these as loaded: " + left));
+    say(file + ": the file changed under the line mode and could not be merged (" +
+        saved.notMerged + "); every field was saved as shown here" +
+        (left.empty() ? std::string() : ", these as loaded: " + left));
   }
   // Saved: a signal held back during the save ends nothing more, and waits on no reader.
   if (signals.first() != 0) {
@@ -200,7 +207,7 @@ LineModeEnd runLineMode(const LineModeSettings& settings) {
     }
   }
   if (out.failed()) {
-    tell("cannot write to standard output");
+    say("cannot write to standard output");
     return {1};
   }
   return {0};

@@ -11,6 +11,10 @@ namespace setup {
 // controls (U+0080 to U+009F) as \xff for each byte; any other UTF-8 as it is.
 std::string visibleText(std::string_view bytes);
 
+// No line of the line mode passes this many columns, so that an 80-column terminal never wraps
+// one.
+inline constexpr std::size_t kLineColumns = 79;
+
 // `text`'s lines, each ended by LF, broken so that none passes `columns` characters: at its last
 // blank within them, or where it has none at `columns`.
 std::string withinColumns(std::string_view text, std::size_t columns);

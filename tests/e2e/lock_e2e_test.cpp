@@ -442,7 +442,14 @@ TEST(Lock, AFileThatChangedIntoOneThatCannotBeMergedIsSavedAsShown) {
     std::string left;
     for (int n = 2; n <= 11; ++n)
       left += std::string(n > 2 ? ", " : "") + std::string(setup::kLineNames[n - 1]);
-    EXPECT_EQ(run.err,
+    // Broken into lines of at most 79 columns at blanks, as every line of the mode.
+    std::string joined = run.err;
+    std::size_t start = 0;
+    for (std::size_t end; (end = joined.find('\n', start)) != std::string::npos; start = end + 1) {
+      EXPECT_LE(end - start, 79u) << joined.substr(start, end - start);
+      if (end + 1 < joined.size()) joined[end] = ' ';
+    }
+    EXPECT_EQ(joined,
               "setup: config: the file changed under the line mode and could not be merged (" +
                   std::string(change.why) +
                   "); every field was saved as shown here, these as loaded: " + left + "\n");
