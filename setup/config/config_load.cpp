@@ -76,7 +76,7 @@ void readData(int fd, off_t size, ConfigParser& parser, LoadReport& seen) {
 
 }  // namespace
 
-void loadConfigFrom(int fd, ConfigRecord& record, LoadReport* report) {
+void loadConfigFrom(int fd, ConfigRecord& record, LoadReport* report, LineEnds ends) {
   LoadReport ignored;
   LoadReport& seen = report != nullptr ? *report : ignored;
   struct stat st {};
@@ -97,15 +97,15 @@ void loadConfigFrom(int fd, ConfigRecord& record, LoadReport* report) {
     seen.readErrorLine = 1;
     return;
   }
-  ConfigParser parser(record, report);
+  ConfigParser parser(record, report, ends);
   readData(fd, st.st_size, parser, seen);
 }
 
-void loadConfig(ConfigRecord& record, const std::string& path, LoadReport* report) {
+void loadConfig(ConfigRecord& record, const std::string& path, LoadReport* report, LineEnds ends) {
   LoadReport ignored;
   const int fd = openForLoad(path, report != nullptr ? *report : ignored);
   if (fd < 0) return;
-  loadConfigFrom(fd, record, report);
+  loadConfigFrom(fd, record, report, ends);
   ::close(fd);
 }
 

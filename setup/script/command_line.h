@@ -27,8 +27,11 @@ struct CommandLine {
   std::string file = "config";          // as given: findings and errors name it so
   int getLine = 0;                      // a row taking NAME: the line, 1..13
   std::vector<Assignment> assignments;  // a row taking NAME=VALUE...: in order, each line once
+  std::vector<std::string> files;       // a row taking FILE...: the operands, in order
   bool dryRun = false;                  // set by the rows that change how another mode runs
   bool printAfter = false;
+  bool rewrite = false;
+  bool json = false;
 };
 
 // What a row takes after its name.
@@ -37,6 +40,7 @@ enum class Takes {
   Name,   // a line's name as the option's value: --get NAME
   File,   // the file every mode works on: -f FILE
   Pairs,  // the operands, each NAME=VALUE of a field the form shows: --set NAME=VALUE...
+  Files,  // the operands, if any, each a file, instead of -f's one: --check FILE...
 };
 
 struct CommandRow {
@@ -50,7 +54,8 @@ struct CommandRow {
   // A row without `run` needs that mode. Every other two modes exclude each other.
   std::string_view joins{};
   bool CommandLine::*flag = nullptr;
-  bool takesFile = true;  // -f goes with this mode
+  bool operandsOptional = false;  // joined, the mode it joins may go without its operands
+  bool takesFile = true;          // -f goes with this mode
   // The part of --help that lists it (rows of one part stay together), and its text there,
   // wrapped to fit 80 columns.
   std::string_view part{};

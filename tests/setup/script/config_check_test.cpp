@@ -91,8 +91,9 @@ TEST(Check, AFileThatCannotBeReadIsTheOneFinding) {
     loadConfig(record, path, &report);
     return configFindings(record, report);
   };
+  // Not there yet is a new terminal, not a broken one.
   EXPECT_EQ(findingsAt(dir / "missing"),
-            std::vector<std::string>{"cannot be read: No such file or directory"});
+            std::vector<std::string>{"there is no file yet; the save makes one"});
   // --set makes a missing file, and changes no other that cannot be read.
   const auto lossesAt = [](const std::string& path) {
     ConfigRecord record;
