@@ -36,8 +36,7 @@ int lockFile(int fd, LockKind kind) {
 // lock the file: it stays while saves replace the file, so they queue on one thing and none has
 // to start over because the file it waited for was replaced (a loop of saves would starve it). A
 // directory that cannot be opened (EACCES) leaves them the file's lock alone.
-SaveResult ConfigLock::lockDirectory(const std::string& path, LockKind kind) {
-  ChainEnd end;
+SaveResult ConfigLock::lockDirectory(const std::string& path, LockKind kind, ChainEnd& end) {
   if (const int err = followSymlinks(path, end); err != 0) {
     return SaveResult::failed(SaveStep::Follow, err);
   }
@@ -53,15 +52,20 @@ SaveResult ConfigLock::lockDirectory(const std::string& path, LockKind kind) {
 }
 
 SaveResult ConfigLock::acquire(const std::string& path, LockKind kind) {
-  if (const SaveResult r = lockDirectory(path, kind); !r) return r;
+  ChainEnd end;
+  if (const SaveResult r = lockDirectory(path, kind, end); !r) return r;
   // Each turn ends with the lock or sees the file replaced, removed or made by someone who does
   // not hold the directory's lock (another program, or a writer that cannot open it); the bound
   // only keeps a file replaced without end from holding the run forever.
   constexpr int kTurns = 10000;
   for (int turn = 0; turn < kTurns; ++turn) {
-    ChainEnd end;
-    if (const int err = followSymlinks(path, end); err != 0) {
-      return SaveResult::failed(SaveStep::Follow, err);
+    // The first turn takes the chain as it was found before the directory's lock: a file replaced
+    // or relinked meanwhile is seen once the file is locked, and the turn taken again. Only a
+    // missing file, which gets no lock of its own, is looked for again.
+    if (turn > 0 || !end.exists) {
+      if (const int err = followSymlinks(path, end); err != 0) {
+        return SaveResult::failed(SaveStep::Follow, err);
+      }
     }
     // A missing file needs no lock of its own: it appears whole, or not at all.
     if (!end.exists && (kind == LockKind::Shared || dirFd_ >= 0)) {

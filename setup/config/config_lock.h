@@ -15,6 +15,8 @@ namespace setup {
 
 enum class LockKind { Shared, Exclusive };
 
+struct ChainEnd;
+
 class ConfigLock {
  public:
   ConfigLock() = default;
@@ -34,7 +36,7 @@ class ConfigLock {
   void load(ConfigRecord& record, LoadReport* report = nullptr) const;
 
  private:
-  SaveResult lockDirectory(const std::string& path, LockKind kind);
+  SaveResult lockDirectory(const std::string& path, LockKind kind, ChainEnd& end);
   void removeMadeFile();
 
   int fd_ = -1;     // the file locked

@@ -142,12 +142,14 @@ void fieldFindings(const ConfigRecord& record, std::vector<std::string>& out) {
   for (const FieldSpec& field : kFields) {
     const std::string& stored = record.line(field.line);
     const std::optional<std::string> value = valueOnEnter(field, stored);
+    if (value && *value == stored) continue;  // the sound file's case, the one to be quick
     const std::string title = fieldTitle(field) + ": ";
+    const std::string trimmed = withoutTrailingBlanks(stored);
     if (!value) {
-      out.push_back(title + refusalOf(field, withoutTrailingBlanks(stored)));
-    } else if (*value == withoutTrailingBlanks(stored) && *value != stored) {
+      out.push_back(title + refusalOf(field, trimmed));
+    } else if (*value == trimmed) {
       out.push_back(title + quotedValue(stored) + " ends in blanks; the form removes them");
-    } else if (*value != stored) {
+    } else {
       out.push_back(title + quotedValue(stored) + " has blanks around it; the form stores " +
                     quotedValue(*value));
     }
