@@ -179,6 +179,17 @@ std::vector<std::string> dropsOfARewrite(const LoadReport& report) {
   return drops;
 }
 
+std::vector<std::string> endValuesAtTheirLastLf(ConfigRecord& record) {
+  std::vector<std::string> drops;
+  for (int n = 1; n <= ConfigRecord::kLineCount; ++n) {
+    std::string& value = record.line(n);
+    if (!value.ends_with('\n')) continue;
+    while (value.ends_with('\n')) value.pop_back();
+    drops.push_back("the LF that ended " + lineText(n) + " became CR LF");
+  }
+  return drops;
+}
+
 std::vector<std::string> lossesOfASave(const LoadReport& report) {
   if (report.missing) return {};
   if (const std::optional<std::string> why = unreadable(report))

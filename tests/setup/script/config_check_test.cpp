@@ -48,6 +48,13 @@ TEST_P(CheckTable, TheLossesOfASaveAreTheFindingsThatLoseBytes) {
   EXPECT_EQ(lossesOfASave(report), GetParam().setRefusals());
 }
 
+// --set --rewrite tells each loss as done, in the order --set refuses the file for them.
+TEST_P(CheckTable, ARewriteTellsEachLossItLetsGo) {
+  LoadReport report;
+  parseConfigBytes(GetParam().bytes, &report);
+  EXPECT_EQ(dropsOfARewrite(report), GetParam().rewriteDrops());
+}
+
 INSTANTIATE_TEST_SUITE_P(Check, CheckTable, testing::ValuesIn(kFileCases),
                          [](const testing::TestParamInfo<FileCase>& info) {
                            return std::string(info.param.name);
@@ -220,6 +227,24 @@ TEST(Check, AFileTheFormSavedHasNoFinding) {
     if (walk.bells > 0) continue;  // held on a refused field: the walk is not what is meant
     EXPECT_EQ(findingsOf(walk.saved), std::vector<std::string>{})
         << testing::PrintToString(walk.saved);
+  }
+}
+
+// What a rewrite writes (the values as it reads them, a file of LF line ends by its lines) is a
+// file --set then takes as it is, which reads back as written: one rewrite mends it for good.
+TEST(Check, ARewrittenFileIsMendedForGood) {
+  std::mt19937 rng(20270105);
+  for (int i = 0; i < 2000; ++i) {
+    const std::string bytes =
+        i < static_cast<int>(std::size(kFileCases)) ? kFileCases[i].bytes : randomFile(rng);
+    LoadReport report;
+    ConfigRecord record = parseConfigBytes(bytes, &report);
+    if (linesEndInLfOnly(report)) record = parseConfigBytes(bytes, nullptr, LineEnds::LfToo);
+    endValuesAtTheirLastLf(record);
+    const std::string written = formatConfigBytes(record);
+    LoadReport again;
+    EXPECT_EQ(parseConfigBytes(written, &again), record) << testing::PrintToString(bytes);
+    EXPECT_EQ(lossesOfASave(again), std::vector<std::string>{}) << testing::PrintToString(bytes);
   }
 }
 
