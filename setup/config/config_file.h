@@ -3,6 +3,7 @@
 // command line names another.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -30,6 +31,9 @@ void loadConfig(ConfigRecord& record, const std::string& path = kConfigFileName,
 
 // The same load from the file open as `fd` (which stays open), read from its start.
 void loadConfigFrom(int fd, ConfigRecord& record, LoadReport* report = nullptr,
+                    LineEnds ends = LineEnds::AsTheForm);
+// The same, where the caller has just had the file's status `st` (fstat of `fd`).
+void loadConfigFrom(int fd, const struct stat& st, ConfigRecord& record, LoadReport* report,
                     LineEnds ends = LineEnds::AsTheForm);
 
 // Writes `record` to the file at `path`, its new file made in the same directory; true when the

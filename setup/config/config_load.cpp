@@ -88,12 +88,12 @@ void readData(int fd, const struct stat& st, ConfigParser& parser, LoadReport& s
 
 }  // namespace
 
-void loadConfigFrom(int fd, ConfigRecord& record, LoadReport* report, LineEnds ends) {
+void loadConfigFrom(int fd, const struct stat& st, ConfigRecord& record, LoadReport* report,
+                    LineEnds ends) {
   LoadReport ignored;
   LoadReport& seen = report != nullptr ? *report : ignored;
-  struct stat st {};
   // Only a regular file has an end; anything else counts as a file that cannot be opened.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!S_ISREG(st.st_mode)) {
     seen.notRegular = true;
     return;
   }
@@ -101,6 +101,15 @@ void loadConfigFrom(int fd, ConfigRecord& record, LoadReport* report, LineEnds e
   // reads of a regular file.
   ConfigParser parser(record, report, ends);
   readData(fd, st, parser, seen);
+}
+
+void loadConfigFrom(int fd, ConfigRecord& record, LoadReport* report, LineEnds ends) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    if (report != nullptr) report->notRegular = true;
+    return;
+  }
+  loadConfigFrom(fd, st, record, report, ends);
 }
 
 void loadConfig(ConfigRecord& record, const std::string& path, LoadReport* report, LineEnds ends) {

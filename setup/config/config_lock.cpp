@@ -14,9 +14,8 @@ namespace setup {
 
 namespace {
 
-// The target of `path` is still the file open as `fd`.
-bool stillNamed(const std::string& path, int fd) {
-  struct stat mine {};
+// The target of `path` is still the file open as `fd`, whose status `mine` gets.
+bool stillNamed(const std::string& path, int fd, struct stat& mine) {
   ChainEnd now;
   return ::fstat(fd, &mine) == 0 && followSymlinks(path, now) == 0 && now.exists &&
          now.st.st_dev == mine.st_dev && now.st.st_ino == mine.st_ino;
@@ -97,7 +96,7 @@ SaveResult ConfigLock::acquire(const std::string& path, LockKind kind) {
       removeMadeFile();
       return SaveResult::failed(SaveStep::Lock, err);
     }
-    if (stillNamed(path, fd)) {
+    if (stillNamed(path, fd, st_)) {
       fd_ = fd;
       return {};
     }
@@ -113,7 +112,7 @@ void ConfigLock::load(ConfigRecord& record, LoadReport* report) const {
     if (report != nullptr) report->missing = true;
     return;
   }
-  if (fd_ >= 0) loadConfigFrom(fd_, record, report);
+  if (fd_ >= 0) loadConfigFrom(fd_, st_, record, report);
 }
 
 // Still the empty file made for the lock: nothing was saved, so the file goes as it came.

@@ -3,6 +3,7 @@
 // included: readers share it, so that they see the old file or the new one and never a mix;
 // writers hold it alone, so that no two saves meet and none saves over another's change.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -39,8 +40,9 @@ class ConfigLock {
   SaveResult lockDirectory(const std::string& path, LockKind kind, ChainEnd& end);
   void removeMadeFile();
 
-  int fd_ = -1;     // the file locked
-  int dirFd_ = -1;  // its directory, locked first
+  int fd_ = -1;        // the file locked
+  struct stat st_ {};  // its status once locked, which the load then needs not ask again
+  int dirFd_ = -1;     // its directory, locked first
   bool missing_ = false;
   // Where a writer cannot open the directory to lock it, an empty file is made to hold the lock
   // of a missing file, and removed again if nothing was saved.
