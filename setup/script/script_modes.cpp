@@ -18,9 +18,9 @@ void tell(const std::string& file, const std::string& what) {
   std::fprintf(stderr, "setup: %s: %s\n", file.c_str(), what.c_str());
 }
 
-// A full disk or a closed pipe must not pass for an answer given.
+// A full disk or a closed pipe must not pass for an answer given, nor one of the lines before it.
 int answer(const std::string& text) {
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fputs("setup: cannot write to standard output\n", stderr);
     return 1;
   }
@@ -149,8 +149,12 @@ bool checkOne(const std::string& file) {
 }  // namespace
 
 int runCheck(const std::vector<std::string>& files) {
+  // Many files' findings go out in blocks, not a write each; nothing else is on standard error.
+  static char findingsBuffer[65536];
+  if (files.size() > 1) std::setvbuf(stderr, findingsBuffer, _IOFBF, sizeof findingsBuffer);
   bool clean = true;
   for (const std::string& file : files) clean = checkOne(file) && clean;
+  std::fflush(stderr);
   return clean ? 0 : 1;
 }
 
@@ -167,10 +171,16 @@ int runPrint(const std::string& file) {
 }
 
 int runPrintEach(const std::vector<std::string>& files) {
+  // Each line goes out as it is made (through stdout's buffer), so that a long list needs no
+  // memory for all of it; answer() then says whether every byte went.
   bool allRead = true;
-  std::string lines;
-  for (const std::string& file : files) allRead = printLine(file, lines) && allRead;
-  return answer(lines) == 0 && allRead ? 0 : 1;
+  std::string line;
+  for (const std::string& file : files) {
+    line.clear();
+    allRead = printLine(file, line) && allRead;
+    if (std::fputs(line.c_str(), stdout) < 0) break;
+  }
+  return answer("") == 0 && allRead ? 0 : 1;
 }
 
 int runSet(const std::string& file, const std::vector<Assignment>& assignments, const SetRun& how) {
