@@ -98,6 +98,10 @@ bool ConfigParser::append(unsigned char c) {
 }
 
 void ConfigParser::endLine() {
+  if (report_ != nullptr && !value_.empty() && value_.back() == static_cast<char>(kLf) &&
+      report_->lfEndedValues++ == 0) {
+    report_->firstLfEndedLine = line_;
+  }
   record_.line(line_) = std::move(value_);
   value_.clear();
   if (report_ != nullptr) report_->lines = line_;

@@ -69,6 +69,15 @@ std::vector<FileFinding> fileFindings(const LoadReport& r) {
            "the CR line ends became CR LF " + firstOf(r.firstCrOnlyLine, r.crOnlyEnds, "line")});
     }
   }
+  // The CR LF a save writes after a value's last LF reads as a CR kept in it and one more LF:
+  // the line would run on into the next one.
+  if (r.lfEndedValues > 0 && !lfOnly) {
+    out.push_back(
+        {lineText(r.firstLfEndedLine) + " ends in LF (" + timesText(r.lfEndedValues, "line") +
+             " in all); the CR LF the save adds would not end it",
+         Mend::Template,
+         "the LF line ends became CR LF " + firstOf(r.firstLfEndedLine, r.lfEndedValues, "line")});
+  }
   if (r.firstNulLine > 0) {
     out.push_back({lineText(r.firstNulLine) + " holds a NUL byte; the form drops NUL bytes",
                    Mend::FormOrTemplate,
@@ -179,15 +188,11 @@ std::vector<std::string> dropsOfARewrite(const LoadReport& report) {
   return drops;
 }
 
-std::vector<std::string> endValuesAtTheirLastLf(ConfigRecord& record) {
-  std::vector<std::string> drops;
+void endValuesAtTheirLastLf(ConfigRecord& record) {
   for (int n = 1; n <= ConfigRecord::kLineCount; ++n) {
     std::string& value = record.line(n);
-    if (!value.ends_with('\n')) continue;
     while (value.ends_with('\n')) value.pop_back();
-    drops.push_back("the LF that ended " + lineText(n) + " became CR LF");
   }
-  return drops;
 }
 
 std::vector<std::string> lossesOfASave(const LoadReport& report) {

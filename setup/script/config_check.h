@@ -39,11 +39,10 @@ bool linesEndInLfOnly(const LoadReport& report);
 inline constexpr const char* kLfEndsRewritten =
     "the LF line ends became CR LF; field 1 held the whole file";
 
-// Ends each value of `record` that ends in LF before that LF (and any LF just before it), and
-// says so, one sentence for each line ("the LF that ended line 11 became CR LF"). Saved, such a
-// value would not read back: the CR LF after it reads as a CR kept after an LF and one more LF,
-// and the line runs on into the next. The rewrite takes that LF for the line's end.
-std::vector<std::string> endValuesAtTheirLastLf(ConfigRecord& record);
+// Ends each value of `record` that ends in LF before that LF (and any LF just before it), as a
+// rewrite takes it: for the line's end. Saved as it is, such a value would not read back (see the
+// finding "line N ends in LF").
+void endValuesAtTheirLastLf(ConfigRecord& record);
 
 // The finding of a file that is not there yet: a new terminal, not a broken one.
 inline constexpr const char* kNoFileYet = "there is no file yet; the save makes one";

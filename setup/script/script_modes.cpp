@@ -211,12 +211,7 @@ int runSet(const std::string& file, const std::vector<Assignment>& assignments, 
   ConfigRecord changed = stored;
   for (std::size_t i = 0; i < assignments.size(); ++i)
     changed.line(assignments[i].line) = values[i];
-  if (how.rewrite) {
-    for (std::string& drop : endValuesAtTheirLastLf(changed)) {
-      tell(file, "rewritten: " + drop);
-      drops.push_back(std::move(drop));
-    }
-  }
+  if (how.rewrite) endValuesAtTheirLastLf(changed);
   // The answer, then with --print the values after the run; a dry run stops short of the save.
   // What a rewrite drops changes the file even where no value does.
   const bool same = changed == stored && drops.empty();

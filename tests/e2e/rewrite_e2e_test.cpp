@@ -50,6 +50,7 @@ TEST_P(RewriteFile, WritesWhatTheFormLoadsThenTheValuesEachLossTold) {
   setup::ConfigRecord expected = setup::parseConfigBytes(c.bytes, &report);
   if (setup::linesEndInLfOnly(report))
     expected = setup::parseConfigBytes(c.bytes, nullptr, setup::LineEnds::LfToo);
+  setup::endValuesAtTheirLastLf(expected);
   const bool same = !lossy && expected.terminalId == "VT-0042-NORTH";
   expected.terminalId = "VT-0042-NORTH";
   EXPECT_EQ(r.out, same ? "unchanged\n" : "changed\n");
@@ -84,10 +85,13 @@ TEST(Rewrite, MendsWithoutValuesAndSaysWhatWent) {
        "setup: config: rewritten: the LF line ends became CR LF; field 1 held the whole file\n"
        "setup: config: rewritten: the text after line 13 was dropped\n"},
       {configBytes(sampleLines(1, 10)) + values[10] + "\n",
-       "setup: config: rewritten: the LF that ended line 11 became CR LF\n"},
+       "setup: config: rewritten: the LF line ends became CR LF (line 11 first, 1 line in "
+       "all)\n"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(writeFile(dir / "config", c.bytes));
+    EXPECT_EQ(codeOf(script_run::run({"--set", "modem-port=1"}, dir.path())), 1)
+        << "--set let through a file its save would not read back";
     const PlainRun r = script_run::run({"--rewrite", "--set"}, dir.path());
     EXPECT_EQ(codeOf(r), 0) << r.err;
     EXPECT_EQ(r.err, c.err);
