@@ -78,7 +78,7 @@ std::string textsInLine(const std::vector<std::string>& texts) {
 // reads). --set leaves such a file alone, each reason told; --rewrite accepts the losses, each
 // told and kept in `drops`, but never for a file it cannot read whole. False when the run must
 // stop. A file of LF line ends is read again by its lines, which `stored` and `report` then hold:
-// read as the form reads it, all of it is field 1, and a save of that reads back the same way.
+// as the form reads it, all of it is field 1, and a save of that would not mend it but grow it.
 bool judgeWhatTheSaveLoses(const std::string& file, ConfigRecord& stored, LoadReport& report,
                            bool rewrite, std::vector<std::string>& drops) {
   if (rewrite && !report.cannotBeRead()) {
@@ -130,10 +130,6 @@ bool printLine(const std::string& file, std::string& out) {
          ",\"findings\":" + textsInLine(findings) + "}\n";
   return readable;
 }
-
-}  // namespace
-
-namespace {
 
 bool checkOne(const std::string& file) {
   const LockedLoad loaded = loadConfigLocked(file);
