@@ -75,10 +75,11 @@ std::string textsInLine(const std::vector<std::string>& texts) {
 }
 
 // What the save may lose of the file beyond the values set (its line ends, a NUL, text it never
-// reads). --set leaves such a file alone, each reason told; --rewrite accepts the losses, each
-// told and kept in `drops`, but never for a file it cannot read whole. False when the run must
-// stop. A file of LF line ends is read again by its lines, which `stored` and `report` then hold:
-// as the form reads it, all of it is field 1, and a save of that would not mend it but grow it.
+// reads). --set leaves such a file alone, each reason told; --rewrite accepts the losses, kept in
+// `drops` (told once the save is done), but never for a file it cannot read whole. False when the
+// run must stop. A file of LF line ends is read again by its lines, which `stored` and `report`
+// then hold: as the form reads it, all of it is field 1, and a save of that would not mend it but
+// grow it.
 bool judgeWhatTheSaveLoses(const std::string& file, ConfigRecord& stored, LoadReport& report,
                            bool rewrite, std::vector<std::string>& drops) {
   if (rewrite && !report.cannotBeRead()) {
@@ -90,7 +91,6 @@ bool judgeWhatTheSaveLoses(const std::string& file, ConfigRecord& stored, LoadRe
       if (report.cannotBeRead()) return judgeWhatTheSaveLoses(file, stored, report, false, drops);
     }
     for (std::string& drop : dropsOfARewrite(report)) drops.push_back(std::move(drop));
-    for (const std::string& drop : drops) tell(file, "rewritten: " + drop);
     return true;
   }
   const std::vector<std::string> losses = lossesOfASave(report);
@@ -110,6 +110,14 @@ std::string setAnswer(const std::string& file, const SetRun& how, const LoadRepo
   }
   return (changes ? "changed\n" : "unchanged\n") +
          (how.printAfter ? valuesAsJson(after) : std::string());
+}
+
+// The answer of a run that saved (or, dry, would save): first what the rewrite let go of, each on
+// a line of standard error, so that a save that fails never claims them.
+int answerRewritten(const std::string& file, const std::vector<std::string>& drops,
+                    const std::string& said) {
+  for (const std::string& drop : drops) tell(file, "rewritten: " + drop);
+  return answer(said);
 }
 
 // One file of --print FILE...: its path, whether it is there, its values and the findings of
@@ -218,13 +226,13 @@ int runSet(const std::string& file, const std::vector<Assignment>& assignments, 
       tell(file, failureText(may) + "; it is as it was");
       return 1;
     }
-    return answer(said);
+    return answerRewritten(file, drops, said);
   }
   if (const SaveResult saved = saveConfig(changed, file); !saved) {
     tell(file, failureText(saved) + "; it is as it was");
     return 1;
   }
-  return answer(said);
+  return answerRewritten(file, drops, said);
 }
 
 }  // namespace setup
