@@ -4,6 +4,7 @@
 // after; a file that cannot be read still refused.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -150,6 +151,20 @@ TEST(Rewrite, AFileThatCannotBeReadIsStillRefused) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "setup: config: cannot be read: Permission denied; nothing is changed\n");
   EXPECT_EQ(readFile(dir / "config"), configBytes(sampleValues()));
+
+  // One that may be read but not written: the failed save is all it says, no loss claimed.
+  ASSERT_EQ(::mkdir((dir / "ro").c_str(), 0755), 0);
+  ASSERT_TRUE(writeFile(dir / "ro/config", joined(sampleValues(), "\n"), 0444));
+  ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
+  for (const bool dry : {false, true}) {
+    std::vector<std::string> args = {"--set", "--rewrite", "-f", "ro/config"};
+    if (dry) args.emplace_back("-n");
+    const PlainRun ro = nobody.run(args, dir.path());
+    EXPECT_EQ(codeOf(ro), 1);
+    EXPECT_EQ(ro.out, "");
+    EXPECT_EQ(ro.err, "setup: ro/config: cannot be saved: Permission denied; it is as it was\n");
+  }
+  EXPECT_EQ(readFile(dir / "ro/config"), joined(sampleValues(), "\n"));
 }
 
 }  // namespace
