@@ -121,12 +121,13 @@ std::vector<FileFinding> fileFindings(const LoadReport& r) {
 std::string_view mendText(Mend mend) {
   switch (mend) {
     case Mend::FormOrTemplate:
-      return "to accept that, save the file once in the form, or write the whole file from a "
-             "template";
+      return "to accept that, add --rewrite, save the file once in the form, or write the whole "
+             "file from a template";
     case Mend::Template:
-      return "write the whole file from a template";
+      return "to accept that, add --rewrite, or write the whole file from a template";
     case Mend::CrLfTemplate:
-      return "write the whole file with CR LF line ends, from a template";
+      return "add --rewrite to read it by its lines, or write the whole file with CR LF line "
+             "ends, from a template";
     case Mend::None:
       break;
   }

@@ -22,10 +22,13 @@ using testkit::sampleWith;
 
 // How --set's refusal says a loss may be mended, after "; nothing is changed: ".
 inline constexpr const char* kByForm =
-    "to accept that, save the file once in the form, or write the whole file from a template";
-inline constexpr const char* kByTemplate = "write the whole file from a template";
+    "to accept that, add --rewrite, save the file once in the form, or write the whole file from "
+    "a template";
+inline constexpr const char* kByTemplate =
+    "to accept that, add --rewrite, or write the whole file from a template";
 inline constexpr const char* kByCrLfTemplate =
-    "write the whole file with CR LF line ends, from a template";
+    "add --rewrite to read it by its lines, or write the whole file with CR LF line ends, from a "
+    "template";
 
 // A line --check gives; for a loss, how --set's refusal says to mend it and what --rewrite says.
 struct Finding {
