@@ -1,7 +1,9 @@
 # bash completion for setup                                 -*- shell-script -*-
 #
 # Completes the options, the field names after --get, NAME= after --set (and the values of the
-# fields that take only a few), --dry-run and --print with --set, 0 and 60 after --wait, and file names after -f/--file. Uses bash-completion's word
+# fields that take only a few), --dry-run, --rewrite, --json and --print with --set, 0 and 60
+# after --wait, and file names after -f/--file and as the operands of --check and --print. Uses
+# bash-completion's word
 # splitting where it is loaded, so quoting and "--file=FILE" work as in other commands; without
 # it the words are taken from COMP_WORDS as bash split them.
 
@@ -72,7 +74,8 @@ _setup()
 
     # What the words before this one chose: a mode, a file, the end of the options. --print
     # and --dry-run also go with --set, which is then the mode.
-    local i mode="" file=false wait=false dry=false print=false
+    local i mode="" file=false wait=false dry=false print=false rewrite=false json=false
+    local operand=false
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
             --) return ;;
@@ -81,10 +84,16 @@ _setup()
             --wait) wait=true i=$((i + 1)) ;;
             --wait=*) wait=true ;;
             -n | --dry-run) dry=true ;;
+            --rewrite) rewrite=true ;;
+            --json) json=true ;;
             --print) print=true && [[ -z $mode ]] && mode=--print ;;
             --check | --get | --lines | --set | -h | --help | --version) mode=${words[i]} ;;
+            -*) ;;
+            *) operand=true ;;
         esac
     done
+    local joins=false # a row given that needs --set
+    $dry || $rewrite || $json && joins=true
 
     case $prev in
         -f | --file)
@@ -114,7 +123,7 @@ _setup()
 
     # --set takes NAME=VALUE words until the next option.
     if [[ $mode == --set && $cur != -* && ($prev == --set || $prev == *=* || $prev == -n ||
-        $prev == --dry-run || $prev == --print) ]]; then
+        $prev == --dry-run || $prev == --print || $prev == --rewrite || $prev == --json) ]]; then
         if [[ $cur == *=* ]]; then
             local values
             case ${cur%%=*} in
@@ -131,14 +140,23 @@ _setup()
         fi
         return
     fi
+    # --check and --print take files as operands, where -f names none.
+    if [[ ($mode == --check || $mode == --print) && $cur != -* ]] && ! $file && ! $joins; then
+        _setup_files
+        return
+    fi
     [[ -z $cur || $cur == -* ]] || return
 
-    # The modes exclude each other; -f and --wait go with each of them (and with the form);
-    # --dry-run and --print go with --set.
+    # The modes exclude each other; -f and --wait go with each of them (and with the form), -f
+    # not with the file operands of --check and --print; --dry-run, --rewrite, --json and
+    # --print go with --set.
     local options=()
-    $file || options+=(-f --file)
+    local takesFile=true
+    $file && takesFile=false
+    [[ $mode == --check || $mode == --print ]] && $operand && takesFile=false
+    $takesFile && options+=(-f --file)
     $wait || [[ $mode == -h || $mode == --help || $mode == --version ]] || options+=(--wait)
-    if [[ -z $mode ]] && $dry; then
+    if [[ -z $mode ]] && $joins; then
         options+=(--set)
     elif [[ -z $mode ]]; then
         options+=(--check --get --lines --print --set)
@@ -146,8 +164,10 @@ _setup()
     elif [[ $mode == --set ]]; then
         $dry || options+=(-n --dry-run)
         $print || options+=(--print)
+        $rewrite || options+=(--rewrite)
+        $json || options+=(--json)
     elif [[ $mode == --print ]]; then
-        options+=(--set)
+        $operand || options+=(--set)
     fi
     _setup_reply "$cur" "${options[*]}"
 } &&

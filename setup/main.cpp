@@ -118,11 +118,15 @@ constexpr setup::CommandRow kCommands[] = {
              "editor's shell or a script; chosen by itself on a terminal that cannot place the "
              "cursor, and on every terminal where SETUP_LINES is set"},
     {.name = "--check",
-     .run = [](const CommandLine& l) { return setup::runCheck(l.file, l.waitSeconds); },
+     .takes = Takes::Files,
+     .run =
+         [](const CommandLine& l) {
+           return setup::runCheck(l.files.empty() ? std::vector{l.file} : l.files, l.waitSeconds);
+         },
      .needs = setup::kError,
      .part = kScripts,
      .help = "one line on standard error for each value the form would refuse and each change "
-             "its save would make to the file; status 0: none, 1: some"},
+             "its save would make to the file; status 0: none, 1: some; FILE... checks each"},
     {.name = "--get",
      .takes = Takes::Name,
      .run = [](const CommandLine& l) { return setup::runGet(l.file, l.getLine, l.waitSeconds); },
@@ -130,18 +134,28 @@ constexpr setup::CommandRow kCommands[] = {
      .part = kScripts,
      .help = "the value, as the form shows it, in UTF-8"},
     {.name = "--print",
-     .run = [](const CommandLine& l) { return setup::runPrint(l.file, l.waitSeconds); },
+     .takes = Takes::Files,
+     .run =
+         [](const CommandLine& l) {
+           return l.files.empty() ? setup::runPrint(l.file, l.waitSeconds)
+                                  : setup::runPrintEach(l.files, l.waitSeconds);
+         },
      .joins = "--set",
      .flag = &CommandLine::printAfter,
      .needs = setup::kOutput,
      .part = kScripts,
      .help = "all thirteen values as one JSON object; with --set, after the answer, the "
-             "values it leaves"},
+             "values it leaves; FILE... gives a line for each: path, exists, values, findings"},
     {.name = "--set",
      .takes = Takes::Pairs,
      .run =
          [](const CommandLine& l) {
-           return setup::runSet(l.file, l.assignments, {l.dryRun, l.printAfter, l.waitSeconds});
+           return setup::runSet(l.file, l.assignments,
+                                {.dryRun = l.dryRun,
+                                 .printAfter = l.printAfter,
+                                 .rewrite = l.rewrite,
+                                 .json = l.json,
+                                 .waitSeconds = l.waitSeconds});
          },
      .needs = setup::kOutput,
      .part = kScripts,
@@ -154,6 +168,19 @@ constexpr setup::CommandRow kCommands[] = {
      .flag = &CommandLine::dryRun,
      .part = kScripts,
      .help = "with --set: all but the write, and the same answer"},
+    {.name = "--rewrite",
+     .joins = "--set",
+     .flag = &CommandLine::rewrite,
+     .operandsOptional = true,
+     .part = kScripts,
+     .help = "with --set: a file it refuses is written anew from what the form loads, each "
+             "loss told (\"rewritten: ...\"); the values may then be none"},
+    {.name = "--json",
+     .joins = "--set",
+     .flag = &CommandLine::json,
+     .part = kScripts,
+     .help = "with --set: the answer as one line of JSON: path, exists, changed, rewritten, "
+             "before, after"},
     {.name = "--file",
      .letter = 'f',
      .takes = Takes::File,

@@ -3,9 +3,11 @@
 // command line names another.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <string>
 
+#include "setup/config/config_format.h"
 #include "setup/config/config_load_report.h"
 #include "setup/config/config_record.h"
 #include "setup/config/config_save_steps.h"
@@ -25,10 +27,14 @@ inline constexpr int kLoadOpenFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOC
 // always closed again before the return. A `report` is told what the load met; the values are
 // the same without one.
 void loadConfig(ConfigRecord& record, const std::string& path = kConfigFileName,
-                LoadReport* report = nullptr);
+                LoadReport* report = nullptr, LineEnds ends = LineEnds::AsTheForm);
 
 // The same load from the file open as `fd` (which stays open), read from its start.
-void loadConfigFrom(int fd, ConfigRecord& record, LoadReport* report = nullptr);
+void loadConfigFrom(int fd, ConfigRecord& record, LoadReport* report = nullptr,
+                    LineEnds ends = LineEnds::AsTheForm);
+// The same, where the caller has just had the file's status `st` (fstat of `fd`).
+void loadConfigFrom(int fd, const struct stat& st, ConfigRecord& record, LoadReport* report,
+                    LineEnds ends = LineEnds::AsTheForm);
 
 // Writes `record` to the file at `path`, its new file made in the same directory; true when the
 // file is complete on disk, else the step that failed and its error number. The new content goes

@@ -31,6 +31,14 @@ bool ConfigParser::feed(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size() && !done_) {
     const auto c = static_cast<unsigned char>(bytes[i++]);
+    // An LF that ends a line is read as the CR LF it stands for.
+    if (c == kLf && lfEnds_ && state_ != State::AfterCr) {
+      take(kCr);
+      if (done_) {  // the end of line 13: its LF is for the tail to see
+        --i;
+        break;
+      }
+    }
     take(c);
     // The NULs after a NUL change nothing: each is dropped where the first one was.
     if (c == kNul && !done_) i = endOfNuls(bytes, i);
@@ -90,6 +98,10 @@ bool ConfigParser::append(unsigned char c) {
 }
 
 void ConfigParser::endLine() {
+  if (report_ != nullptr && !value_.empty() && value_.back() == static_cast<char>(kLf) &&
+      report_->lfEndedValues++ == 0) {
+    report_->firstLfEndedLine = line_;
+  }
   record_.line(line_) = std::move(value_);
   value_.clear();
   if (report_ != nullptr) report_->lines = line_;
@@ -145,9 +157,9 @@ void ConfigParser::finish() {
   done_ = true;
 }
 
-ConfigRecord parseConfigBytes(std::string_view bytes, LoadReport* report) {
+ConfigRecord parseConfigBytes(std::string_view bytes, LoadReport* report, LineEnds ends) {
   ConfigRecord record;
-  ConfigParser parser(record, report);
+  ConfigParser parser(record, report, ends);
   if (parser.feed(bytes)) parser.finish();
   return record;
 }

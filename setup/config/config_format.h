@@ -21,10 +21,15 @@ inline constexpr std::size_t kMaxConfigValue = 32766;
 // With a `report`, the parser also notes what it meets (line ends, NULs, a Ctrl-Z, a line too
 // long), and looks at up to two bytes past the end of the values to tell how line 13 ended and
 // whether anything follows. The values it gives are the same with and without a report.
+// How the lines end: as the form reads them (CR, or CR LF; an LF alone is part of the value), or,
+// for the rewrite of a file whose lines end in LF only, an LF alone ends a line as CR LF does.
+enum class LineEnds { AsTheForm, LfToo };
+
 class ConfigParser {
  public:
-  explicit ConfigParser(ConfigRecord& record, LoadReport* report = nullptr)
-      : record_(record), report_(report) {}
+  explicit ConfigParser(ConfigRecord& record, LoadReport* report = nullptr,
+                        LineEnds ends = LineEnds::AsTheForm)
+      : record_(record), report_(report), lfEnds_(ends == LineEnds::LfToo) {}
 
   // Takes the next bytes; false once no more are wanted (13 lines read, a Ctrl-Z seen, or a line
   // failed, and with a report what follows known). Bytes after that point are never looked at.
@@ -49,6 +54,7 @@ class ConfigParser {
 
   ConfigRecord& record_;
   LoadReport* report_;
+  bool lfEnds_;
   std::string value_;
   int line_ = 1;
   State state_ = State::InLine;
@@ -58,7 +64,8 @@ class ConfigParser {
 };
 
 // The whole data at once.
-ConfigRecord parseConfigBytes(std::string_view bytes, LoadReport* report = nullptr);
+ConfigRecord parseConfigBytes(std::string_view bytes, LoadReport* report = nullptr,
+                              LineEnds ends = LineEnds::AsTheForm);
 
 // What the save writes: each value followed by CR LF, nothing else.
 std::string formatConfigBytes(const ConfigRecord& record);

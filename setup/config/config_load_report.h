@@ -18,6 +18,8 @@ struct LoadReport {
   int crOnlyEnds = 0;  // ended by a CR alone
   int firstCrOnlyLine = 0;
   int lfBytes = 0;               // LF bytes kept inside values (an LF never ends a line)
+  int lfEndedValues = 0;         // values whose last byte is an LF: saved, a CR after it is kept
+  int firstLfEndedLine = 0;      // and the line runs on, so they do not read back
   int firstNulLine = 0;          // the first line that held a NUL byte (dropped)
   bool unendedLastLine = false;  // the data ended inside a line
   int ctrlZLine = 0;             // the line in which a Ctrl-Z ended the data

@@ -18,4 +18,8 @@ std::string valueAsJson(std::string_view value);
 // by "...", so that a finding stays one short line.
 std::string quotedValue(std::string_view value);
 
+// Text that is already UTF-8 (a path, a finding) as a JSON string: '"', '\\', the bytes below 32
+// and 127 escaped, each byte that is not part of valid UTF-8 as U+FFFD.
+std::string textAsJson(std::string_view utf8);
+
 }  // namespace setup

@@ -168,6 +168,7 @@ class Reader {
       const CommandRow& row = *g.row;
       if (!row.joins.empty() && isGiven(row.joins)) {
         out_.*row.flag = true;
+        operandsOptional_ = operandsOptional_ || row.operandsOptional;
       } else if (row.run == nullptr) {
         return fail(g.spelled + " needs " + std::string(row.joins));
       } else if (mode != nullptr) {
@@ -191,6 +192,8 @@ class Reader {
       }
       case Takes::Pairs:
         return assignments(mode->spelled);
+      case Takes::Files:
+        return files();
       case Takes::Nothing:
       case Takes::File:
       case Takes::Seconds:
@@ -204,8 +207,20 @@ class Reader {
     return fail("unexpected argument " + quoted(operands_.front()));
   }
 
+  // The files named as operands; -f names one file, the operands any number, never both.
+  bool files() {
+    if (operands_.empty()) return true;
+    if (fileRow_ != nullptr)
+      return fail(bothSpellings(*fileRow_) + " and FILE operands exclude each other");
+    for (const std::string& file : operands_)
+      if (file.empty()) return fail("the file name is empty");
+    out_.files = operands_;
+    return true;
+  }
+
   bool assignments(const std::string& spelled) {
-    if (operands_.empty()) return fail(spelled + " needs at least one NAME=VALUE");
+    if (operands_.empty() && !operandsOptional_)
+      return fail(spelled + " needs at least one NAME=VALUE");
     for (const std::string& pair : operands_) {
       const auto eq = pair.find('=');
       if (eq == std::string::npos) return fail(quoted(pair) + " is not NAME=VALUE");
@@ -229,6 +244,7 @@ class Reader {
   bool optionsEnded_ = false;
   const CommandRow* fileRow_ = nullptr;  // the row of -f, once given
   const CommandRow* waitRow_ = nullptr;  // the row of --wait, once given
+  bool operandsOptional_ = false;        // a row given lets the mode go without its operands
   std::vector<Given> given_;
   std::string name_;
   std::vector<std::string> operands_;
@@ -272,6 +288,8 @@ std::string_view valueWord(Takes takes) {
       return " NAME=VALUE...";
     case Takes::Seconds:
       return " SECONDS";
+    case Takes::Files:
+      return " [FILE...]";
     case Takes::Nothing:
       break;
   }
@@ -282,7 +300,7 @@ std::string_view valueWord(Takes takes) {
 std::string synopsis(std::span<const CommandRow> rows, const CommandRow& mode) {
   std::string s = mode.letter != 0 ? shortSpelling(mode) + " | " : "";
   s.append(mode.name);
-  if (mode.takes != Takes::Pairs) s.append(valueWord(mode.takes));
+  if (mode.takes != Takes::Pairs && mode.takes != Takes::Files) s.append(valueWord(mode.takes));
   // The rows that only join it first, then the modes that may join it.
   for (const bool modes : {false, true}) {
     for (const CommandRow& row : rows) {
@@ -303,6 +321,7 @@ std::string usageLines(std::span<const CommandRow> rows) {
   // The modes in table order, those of one start side by side while they fit.
   std::vector<std::string> lines;
   std::string start;
+  std::size_t afterFileModes = 0;
   for (const CommandRow& row : rows) {
     if (row.run == nullptr) continue;
     const std::string mine = "setup" + (row.takesFile ? fileOption : std::string());
@@ -314,7 +333,16 @@ std::string usageLines(std::span<const CommandRow> rows) {
       lines.push_back(shown.empty() ? mine : mine + " " + shown);
       start = shown.empty() ? std::string() : mine;
     }
+    if (row.takesFile) afterFileModes = lines.size();
   }
+  // The modes that take files as operands, on a line of their own: no -f there.
+  std::string many;
+  for (const CommandRow& row : rows) {
+    if (row.takes != Takes::Files) continue;
+    many += (many.empty() ? "setup " : " | ") + std::string(row.name) + " FILE...";
+  }
+  if (!many.empty())
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(afterFileModes), many);
   std::string out;
   for (const std::string& line : lines) out += (out.empty() ? "usage: " : "       ") + line + "\n";
   return out;

@@ -30,8 +30,11 @@ struct CommandLine {
   int getLine = 0;                      // a row taking NAME: the line, 1..13
   std::vector<Assignment> assignments;  // a row taking NAME=VALUE...: in order, each line once
   int waitSeconds = 60;                 // --wait: how long a mode waits for the lock
+  std::vector<std::string> files;       // a row taking FILE...: the operands, in order
   bool dryRun = false;                  // set by the rows that change how another mode runs
   bool printAfter = false;
+  bool rewrite = false;
+  bool json = false;
 };
 
 // What a row takes after its name.
@@ -41,6 +44,7 @@ enum class Takes {
   File,     // the file every mode works on: -f FILE
   Pairs,    // the operands, each NAME=VALUE of a field the form shows: --set NAME=VALUE...
   Seconds,  // how long every mode that takes -f waits for the lock: --wait SECONDS
+  Files,    // the operands, if any, each a file, instead of -f's one: --check FILE...
 };
 
 struct CommandRow {
@@ -54,7 +58,8 @@ struct CommandRow {
   // A row without `run` needs that mode. Every other two modes exclude each other.
   std::string_view joins{};
   bool CommandLine::*flag = nullptr;
-  bool takesFile = true;  // -f goes with this mode
+  bool operandsOptional = false;  // joined, the mode it joins may go without its operands
+  bool takesFile = true;          // -f goes with this mode
   // The standard streams the mode reads or writes its work on (messages of failure aside): it
   // refuses to run where one of them was closed at the start.
   Streams needs = 0;

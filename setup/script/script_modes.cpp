@@ -46,25 +46,110 @@ std::string valuesAsJson(const ConfigRecord& record) {
   return json + "}\n";
 }
 
-// The save writes all thirteen lines anew: a file it would change beyond the values set (its line
-// ends, a NUL, text it never reads) is left alone, each reason told.
-bool keepsWhatIsNotSet(const std::string& file, const LoadReport& report) {
+// The same object on one line, as a part of a larger one.
+std::string valuesInLine(const ConfigRecord& record) {
+  std::string json = "{";
+  for (int n = 1; n <= ConfigRecord::kLineCount; ++n) {
+    if (n > 1) json += ',';
+    json += '"';
+    json.append(kLineNames[n - 1]);
+    json += "\":";
+    json += valueAsJson(record.line(n));
+  }
+  return json + "}";
+}
+
+std::string textsInLine(const std::vector<std::string>& texts) {
+  std::string json = "[";
+  for (const std::string& t : texts) {
+    if (json.size() > 1) json += ',';
+    json += textAsJson(t);
+  }
+  return json + "]";
+}
+
+// What the save may lose of the file beyond the values set (its line ends, a NUL, text it never
+// reads). --set leaves such a file alone, each reason told; --rewrite accepts the losses, kept in
+// `drops` (told once the save is done), but never for a file it cannot read whole. False when the
+// run must stop. A file of LF line ends is read again by its lines, which `stored` and `report`
+// then hold: as the form reads it, all of it is field 1, and a save of that would not mend it but
+// grow it.
+bool judgeWhatTheSaveLoses(const std::string& file, ConfigRecord& stored, LoadReport& report,
+                           bool rewrite, std::vector<std::string>& drops) {
+  if (rewrite && !report.cannotBeRead()) {
+    if (linesEndInLfOnly(report)) {
+      drops.emplace_back(kLfEndsRewritten);
+      stored = {};
+      report = {};
+      loadConfig(stored, file, &report, LineEnds::LfToo);  // under the same lock
+      if (report.cannotBeRead()) return judgeWhatTheSaveLoses(file, stored, report, false, drops);
+    }
+    for (std::string& drop : dropsOfARewrite(report)) drops.push_back(std::move(drop));
+    return true;
+  }
   const std::vector<std::string> losses = lossesOfASave(report);
   for (const std::string& loss : losses) tell(file, loss);
   return losses.empty();
 }
 
-}  // namespace
+// --set's answer: "changed" or "unchanged", with --print the values after; with --json all of it
+// as one line of JSON, the values before beside them.
+std::string setAnswer(const std::string& file, const SetRun& how, const LoadReport& report,
+                      const ConfigRecord& before, const ConfigRecord& after, bool changes,
+                      const std::vector<std::string>& drops) {
+  if (how.json) {
+    return "{\"path\":" + textAsJson(file) + ",\"exists\":" + (report.missing ? "false" : "true") +
+           ",\"changed\":" + (changes ? "true" : "false") + ",\"rewritten\":" + textsInLine(drops) +
+           ",\"before\":" + valuesInLine(before) + ",\"after\":" + valuesInLine(after) + "}\n";
+  }
+  return (changes ? "changed\n" : "unchanged\n") +
+         (how.printAfter ? valuesAsJson(after) : std::string());
+}
 
-int runCheck(const std::string& file, int waitSeconds) {
+// The answer of a run that saved (or, dry, would save): first what the rewrite let go of, each on
+// a line of standard error, so that a save that fails never claims them.
+int answerRewritten(const std::string& file, const std::vector<std::string>& drops,
+                    const std::string& said) {
+  for (const std::string& drop : drops) tell(file, "rewritten: " + drop);
+  return answer(said);
+}
+
+// One file of --print FILE...: its path, whether it is there, its values and the findings of
+// --check, on one line. A file that cannot be read has no values, and says why on standard error.
+bool printLine(const std::string& file, int waitSeconds, std::string& out) {
+  const LockedLoad loaded = loadConfigLocked(file, scriptWait(file, waitSeconds));
+  std::vector<std::string> findings;
+  if (!loaded.lock) {
+    findings.push_back(failureText(loaded.lock));
+  } else if (!loaded.report.missing) {
+    findings = configFindings(loaded.record, loaded.report);
+  }
+  const bool readable = loaded.lock && !loaded.report.cannotBeRead();
+  if (!readable) tell(file, findings.front());
+  out += "{\"path\":" + textAsJson(file) +
+         ",\"exists\":" + (loaded.lock && loaded.report.missing ? "false" : "true") +
+         ",\"values\":" + (readable ? valuesInLine(loaded.record) : std::string("null")) +
+         ",\"findings\":" + textsInLine(findings) + "}\n";
+  return readable;
+}
+
+bool checkOne(const std::string& file, int waitSeconds) {
   const LockedLoad loaded = loadConfigLocked(file, scriptWait(file, waitSeconds));
   if (!loaded.lock) {
     tell(file, failureText(loaded.lock));
-    return 1;
+    return false;
   }
   const std::vector<std::string> findings = configFindings(loaded.record, loaded.report);
   for (const std::string& f : findings) tell(file, f);
-  return findings.empty() ? 0 : 1;
+  return findings.empty();
+}
+
+}  // namespace
+
+int runCheck(const std::vector<std::string>& files, int waitSeconds) {
+  bool clean = true;
+  for (const std::string& file : files) clean = checkOne(file, waitSeconds) && clean;
+  return clean ? 0 : 1;
 }
 
 int runGet(const std::string& file, int line, int waitSeconds) {
@@ -77,6 +162,22 @@ int runPrint(const std::string& file, int waitSeconds) {
   ConfigRecord record;
   if (!loadForReading(file, record, waitSeconds)) return 1;
   return answer(valuesAsJson(record));
+}
+
+int runPrintEach(const std::vector<std::string>& files, int waitSeconds) {
+  // The lines go out a block at a time, so that a long list needs no memory for all of it and
+  // few writes; a stream that takes no more ends the run.
+  constexpr std::size_t kBlock = 64 * 1024;
+  bool allRead = true;
+  std::string lines;
+  for (const std::string& file : files) {
+    allRead = printLine(file, waitSeconds, lines) && allRead;
+    if (lines.size() >= kBlock) {
+      if (answer(lines) != 0) return 1;
+      lines.clear();
+    }
+  }
+  return answer(lines) == 0 && allRead ? 0 : 1;
 }
 
 int runSet(const std::string& file, const std::vector<Assignment>& assignments, const SetRun& how) {
@@ -108,28 +209,31 @@ int runSet(const std::string& file, const std::vector<Assignment>& assignments, 
     tell(file, failureText(read.lock) + "; nothing is changed");
     return 1;
   }
-  const ConfigRecord& stored = read.record;
-  if (!keepsWhatIsNotSet(file, read.report)) return 1;
+  ConfigRecord stored = std::move(read.record);
+  LoadReport report = read.report;
+  std::vector<std::string> drops;
+  if (!judgeWhatTheSaveLoses(file, stored, report, how.rewrite, drops)) return 1;
   ConfigRecord changed = stored;
   for (std::size_t i = 0; i < assignments.size(); ++i)
     changed.line(assignments[i].line) = values[i];
+  if (how.rewrite) endValuesAtTheirLastLf(changed);
   // The answer, then with --print the values after the run; a dry run stops short of the save.
-  const bool same = changed == stored;
-  const std::string said = (same ? "unchanged\n" : "changed\n") +
-                           (how.printAfter ? valuesAsJson(changed) : std::string());
+  // What a rewrite drops changes the file even where no value does.
+  const bool same = changed == stored && drops.empty();
+  const std::string said = setAnswer(file, how, report, stored, changed, !same, drops);
   if (same) return answer(said);
   if (how.dryRun) {
     if (const SaveResult may = saveMayBegin(file); !may) {
       tell(file, failureText(may) + "; it is as it was");
       return 1;
     }
-    return answer(said);
+    return answerRewritten(file, drops, said);
   }
   if (const SaveResult saved = lock.save(changed); !saved) {
     tell(file, failureText(saved) + "; it is as it was");
     return 1;
   }
-  return answer(said);
+  return answerRewritten(file, drops, said);
 }
 
 }  // namespace setup

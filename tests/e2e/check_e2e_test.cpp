@@ -68,7 +68,7 @@ TEST(Check, AFileThatCannotBeReadIsAFinding) {
   ScratchDir dir(0755);
   PlainRun r = script_run::run({"--check"}, dir.path());
   EXPECT_EQ(codeOf(r), 1);
-  EXPECT_EQ(r.err, "setup: config: cannot be read: No such file or directory\n");
+  EXPECT_EQ(r.err, "setup: config: there is no file yet; the save makes one\n");
   EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{}) << "a missing file was made";
 
   ASSERT_EQ(::mkdir((dir / "config").c_str(), 0755), 0);

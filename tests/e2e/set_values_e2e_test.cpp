@@ -318,7 +318,8 @@ TEST(Set, AFileReadOnlyInPartIsNotChanged) {
   EXPECT_EQ(codeOf(r), 1);
   EXPECT_EQ(r.err,
             "setup: config: line 3 is longer than 32766 bytes; the form leaves it and every later "
-            "line empty; nothing is changed: write the whole file from a template\n");
+            "line empty; nothing is changed: " +
+                std::string(config_file_cases::kByTemplate) + "\n");
   before.check();
 }
 

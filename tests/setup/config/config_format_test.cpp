@@ -233,4 +233,24 @@ TEST(ConfigParserTest, ARunOfNulsReadsAsOneNul) {
   }
 }
 
+// The rewrite's reading of a file of LF line ends: each LF ends a line as CR LF does, and the
+// report sees CR LF ends; a CR LF stays one line end, and the LF that ends line 13 is its end.
+TEST(ConfigParserTest, LfTooEndsALineAtEachLf) {
+  const std::vector<std::string> values = testkit::sampleValues();
+  LoadReport report;
+  EXPECT_EQ(parseConfigBytes(testkit::joined(values, "\n"), &report, LineEnds::LfToo),
+            testkit::recordOf(values));
+  EXPECT_EQ(report.crLfEnds, 13);
+  EXPECT_EQ(report.lfBytes, 0);
+  EXPECT_FALSE(report.textAfterEnd);
+  LoadReport mixed;
+  EXPECT_EQ(parseConfigBytes("a\r\nb\n\nc", &mixed, LineEnds::LfToo),
+            testkit::recordOf({"a", "b", "", "c"}));
+  EXPECT_EQ(mixed.crLfEnds, 3);
+  LoadReport more;
+  parseConfigBytes(testkit::joined(values, "\n") + "14\n", &more, LineEnds::LfToo);
+  EXPECT_TRUE(more.textAfterEnd);
+  EXPECT_EQ(more.crLfEnds, 13);
+}
+
 }  // namespace

@@ -55,4 +55,15 @@ TEST(ValueText, AQuoteCutsALongValue) {
   EXPECT_EQ(quotedValue(std::string(41, 'x')), "\"" + std::string(40, 'x') + "\"...");
 }
 
+// Text already in UTF-8, such as a path: kept as it is but for what JSON must escape; a byte that
+// is not UTF-8 becomes U+FFFD, so the line stays JSON.
+TEST(ValueText, TextAsJsonKeepsUtf8AndReplacesWhatIsNot) {
+  EXPECT_EQ(textAsJson("t\xc3\xa9rm/\"a\\b\"\n\x7f"),
+            "\"t\xc3\xa9rm/\\\"a\\\\b\\\"\\u000a\\u007f\"");
+  EXPECT_EQ(textAsJson("a\xff\xc3"
+                       "b"),
+            "\"a\xef\xbf\xbd\xef\xbf\xbd"
+            "b\"");
+}
+
 }  // namespace

@@ -164,6 +164,44 @@ TEST(CommandLine, AModeIsOneRow) {
   EXPECT_NE(help.find("\n  --lines                lines\n"), std::string::npos) << help;
 }
 
+// A mode that takes files as operands: any number, in order, "-" and "--" as elsewhere; or -f's
+// one file, never both. A row that joins a mode may let it go without the operands it needs.
+TEST(CommandLine, FilesAsOperandsAndOperandsMadeOptional) {
+  std::vector<CommandRow> rows(std::begin(kRows), std::end(kRows));
+  rows[1].takes = Takes::Files;  // --check
+  rows.push_back({.name = "--rewrite",
+                  .joins = "--set",
+                  .flag = &CommandLine::rewrite,
+                  .operandsOptional = true,
+                  .part = "Modes"});
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(parseCommandLine(rows, {"a", "--check", "-", "--", "-b"}, line, error)) << error;
+  EXPECT_EQ(line.files, (std::vector<std::string>{"a", "-", "-b"}));
+  ASSERT_TRUE(parseCommandLine(rows, {"--check", "-f", "c"}, line, error)) << error;
+  EXPECT_EQ(line.files, std::vector<std::string>{});
+  EXPECT_EQ(line.file, "c");
+  EXPECT_EQ(refusalOf(rows, {"--check", "-f", "c", "d"}),
+            "-f/--file and FILE operands exclude each other");
+  EXPECT_EQ(refusalOf(rows, {"--check", ""}), "the file name is empty");
+  EXPECT_EQ(refusalOf(rows, {"--get", "modem-port", "x"}), "unexpected argument 'x'");
+
+  EXPECT_EQ(refusalOf(rows, {"--set"}), "--set needs at least one NAME=VALUE");
+  ASSERT_TRUE(parseCommandLine(rows, {"--set", "--rewrite"}, line, error)) << error;
+  EXPECT_TRUE(line.rewrite);
+  EXPECT_TRUE(line.assignments.empty());
+  EXPECT_EQ(refusalOf(rows, {"--rewrite"}), "--rewrite needs --set");
+
+  const std::string help = helpText(rows, "About.\n", "End.\n");
+  EXPECT_EQ(help.substr(0, help.find("\n\n")),
+            "usage: setup [-f FILE]\n"
+            "       setup [-f FILE] --check | --get NAME | --print\n"
+            "       setup [-f FILE] --set [-n] [--rewrite] [--print] NAME=VALUE...\n"
+            "       setup --check FILE...\n"
+            "       setup -h | --help | --version");
+  EXPECT_NE(help.find("\n  --check [FILE...]      check\n"), std::string::npos) << help;
+}
+
 // The help: the usage lines, the text given, each part with its rows' lines wrapped within 79
 // columns, the names after the part whose rows take them.
 TEST(CommandLine, TheHelpIsMadeFromTheRows) {

@@ -48,6 +48,13 @@ TEST_P(CheckTable, TheLossesOfASaveAreTheFindingsThatLoseBytes) {
   EXPECT_EQ(lossesOfASave(report), GetParam().setRefusals());
 }
 
+// --set --rewrite tells each loss as done, in the order --set refuses the file for them.
+TEST_P(CheckTable, ARewriteTellsEachLossItLetsGo) {
+  LoadReport report;
+  parseConfigBytes(GetParam().bytes, &report);
+  EXPECT_EQ(dropsOfARewrite(report), GetParam().rewriteDrops());
+}
+
 INSTANTIATE_TEST_SUITE_P(Check, CheckTable, testing::ValuesIn(kFileCases),
                          [](const testing::TestParamInfo<FileCase>& info) {
                            return std::string(info.param.name);
@@ -91,8 +98,9 @@ TEST(Check, AFileThatCannotBeReadIsTheOneFinding) {
     loadConfig(record, path, &report);
     return configFindings(record, report);
   };
+  // Not there yet is a new terminal, not a broken one.
   EXPECT_EQ(findingsAt(dir / "missing"),
-            std::vector<std::string>{"cannot be read: No such file or directory"});
+            std::vector<std::string>{"there is no file yet; the save makes one"});
   // --set makes a missing file, and changes no other that cannot be read.
   const auto lossesAt = [](const std::string& path) {
     ConfigRecord record;
@@ -180,9 +188,10 @@ TEST(Check, NoFindingExactlyWhenTheFormAcceptsEveryFieldAndWritesTheSameBytes) {
 }
 
 // --set lets a file through only where the save of its values writes the file's own bytes and at
-// most adds to them (lines, the last line's end). It refuses every other file, and two more that
-// the save only adds to: lines in LF only, whose values are misread as one, and a lone CR ending
-// the data, a line end other than CR LF.
+// most adds to them (lines, the last line's end). It refuses every other file, and three more that
+// the save only adds to: lines in LF only, whose values are misread as one, a lone CR ending the
+// data, a line end other than CR LF, and a value ending in LF, whose line the CR LF after it would
+// not end.
 TEST(Check, ASaveLosesNoByteOfAFileSetLetsThrough) {
   std::mt19937 rng(20270102);
   int letThrough = 0;
@@ -196,6 +205,7 @@ TEST(Check, ASaveLosesNoByteOfAFileSetLetsThrough) {
     bool aLineEnd = false;
     for (const std::string& loss : losses) {
       aLineEnd = aLineEnd || loss.find(" in LF only;") != std::string::npos ||
+                 loss.find(" ends in LF (") != std::string::npos ||
                  loss.find(" in CR only") != std::string::npos;
     }
     if (losses.empty()) {
@@ -219,6 +229,49 @@ TEST(Check, AFileTheFormSavedHasNoFinding) {
     if (walk.bells > 0) continue;  // held on a refused field: the walk is not what is meant
     EXPECT_EQ(findingsOf(walk.saved), std::vector<std::string>{})
         << testing::PrintToString(walk.saved);
+  }
+}
+
+// A value that ends in LF (here a last line without CR LF) does not read back once saved: the CR
+// LF after it reads as a CR kept and one more LF. --set refuses the file; --rewrite ends the
+// value at that LF. (Not a row of the table: the form's own save writes such a value as it is.)
+TEST(Check, AValueThatEndsInLfIsALoss) {
+  const std::string bytes =
+      testkit::configBytes(testkit::sampleLines(1, 10)) + "C:\\VORN\\RESPONSE.DAT\n";
+  LoadReport report;
+  const ConfigRecord record = parseConfigBytes(bytes, &report);
+  const std::string finding =
+      "line 11 ends in LF (1 line in all); the CR LF the save adds would not end it";
+  EXPECT_EQ(configFindings(record, report),
+            (std::vector<std::string>{finding, "line 11 has no line end; the save adds CR LF",
+                                      "the file has 11 lines; the save writes 13"}));
+  EXPECT_EQ(lossesOfASave(report), std::vector<std::string>{finding + "; nothing is changed: " +
+                                                            config_file_cases::kByTemplate});
+  EXPECT_EQ(
+      dropsOfARewrite(report),
+      std::vector<std::string>{"the LF line ends became CR LF (line 11 first, 1 line in all)"});
+  ConfigRecord mended = record;
+  endValuesAtTheirLastLf(mended);
+  EXPECT_EQ(mended.responsePath, "C:\\VORN\\RESPONSE.DAT");
+  EXPECT_EQ(parseConfigBytes(formatConfigBytes(mended)), mended);
+  EXPECT_NE(parseConfigBytes(formatConfigBytes(record)), record);
+}
+
+// What a rewrite writes (the values as it reads them, a file of LF line ends by its lines) is a
+// file --set then takes as it is, which reads back as written: one rewrite mends it for good.
+TEST(Check, ARewrittenFileIsMendedForGood) {
+  std::mt19937 rng(20270105);
+  for (int i = 0; i < 2000; ++i) {
+    const std::string bytes =
+        i < static_cast<int>(std::size(kFileCases)) ? kFileCases[i].bytes : randomFile(rng);
+    LoadReport report;
+    ConfigRecord record = parseConfigBytes(bytes, &report);
+    if (linesEndInLfOnly(report)) record = parseConfigBytes(bytes, nullptr, LineEnds::LfToo);
+    endValuesAtTheirLastLf(record);
+    const std::string written = formatConfigBytes(record);
+    LoadReport again;
+    EXPECT_EQ(parseConfigBytes(written, &again), record) << testing::PrintToString(bytes);
+    EXPECT_EQ(lossesOfASave(again), std::vector<std::string>{}) << testing::PrintToString(bytes);
   }
 }
 
