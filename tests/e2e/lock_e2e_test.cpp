@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "setup/fields/field_names.h"
+#include "testkit/privilege.h"
 #include "testkit/setup_terminal.h"
 
 using namespace testkit;
@@ -164,7 +165,7 @@ time.sleep(600)
 class Stranger {
  public:
   Stranger() : name_("setup-lock-" + std::to_string(::getpid())) {
-    if (::geteuid() != 0) return;
+    if (!testkit::isRoot()) return;
     made_ =
         std::system(("useradd -M -U -s /usr/sbin/nologin " + name_ + " 2>/dev/null").c_str()) == 0;
   }
@@ -228,7 +229,7 @@ std::vector<ModeCase> everyMode() {
 // and its directory can take delays any of them, nor the form.
 TEST(Lock, AUserWhoMayOnlyReadDelaysNoMode) {
   Stranger stranger;
-  if (!stranger.made()) GTEST_SKIP() << "needs root and useradd";
+  if (!stranger.made()) GTEST_SKIP() << "needs root: a second user, made with useradd, holds the locks";
   ScratchDir dir(0755);
   for (const ModeCase& c : everyMode()) {
     SCOPED_TRACE(c.name);
