@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -229,7 +230,8 @@ std::vector<ModeCase> everyMode() {
 // and its directory can take delays any of them, nor the form.
 TEST(Lock, AUserWhoMayOnlyReadDelaysNoMode) {
   Stranger stranger;
-  if (!stranger.made()) GTEST_SKIP() << "needs root: a second user, made with useradd, holds the locks";
+  if (!stranger.made())
+    GTEST_SKIP() << "needs root: a second user, made with useradd, holds the locks";
   ScratchDir dir(0755);
   for (const ModeCase& c : everyMode()) {
     SCOPED_TRACE(c.name);
@@ -271,7 +273,9 @@ TEST(Lock, ALongHoldIsToldWithItsProcessAndEndsAtTheBound) {
   ASSERT_TRUE(writeFile(config, configBytes(sampleWith(4, "1")), 0644));
   const int held = ::open((config + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  const std::string user = ::geteuid() == 0 ? "root" : "";
+  // The holder is this test, told by its user's name where the system knows one.
+  const struct passwd* me = ::getpwuid(::geteuid());
+  const std::string user = me != nullptr ? me->pw_name : "";
   const std::string waiting = "setup: config: waiting for the lock held by process " +
                               std::to_string(::getpid()) + (user.empty() ? "" : " (" + user + ")");
   const std::string gaveUp =

@@ -150,6 +150,8 @@ TEST(Rewrite, AFileThatCannotBeReadIsStillRefused) {
   EXPECT_EQ(codeOf(r), 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "setup: config: cannot be read: Permission denied; nothing is changed\n");
+  // Readable again, so that a test that is not root can look at it too.
+  ASSERT_EQ(::chmod((dir / "config").c_str(), 0644), 0);
   EXPECT_EQ(readFile(dir / "config"), configBytes(sampleValues()));
 
   // One that may be read but not written: the failed save is all it says, no loss claimed.

@@ -167,7 +167,7 @@ TEST(ConfigKillTest, ASetKilledOnAMissingFileNeverLeavesAnEmptyFile) {
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<useconds_t> delay(0, 1500);
   constexpr int kKills = 400;
-  int empty = 0, made = 0;
+  int empty = 0, made = 0, locksLeft = 0;
   for (int i = 0; i < kKills; ++i) {
     testkit::ScratchDir dir;
     const pid_t pid = startReady([&] {
@@ -179,19 +179,36 @@ TEST(ConfigKillTest, ASetKilledOnAMissingFileNeverLeavesAnEmptyFile) {
     ::usleep(delay(random));
     ::kill(pid, SIGKILL);
     ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
-    const std::vector<std::string> names = testkit::listDir(dir.path());
-    if (names.empty()) continue;
-    ASSERT_EQ(names, std::vector<std::string>{"config"});
-    const std::string now = testkit::readFile(dir / "config");
-    if (now.empty()) {
-      ++empty;
-    } else {
-      ASSERT_EQ(now, whole);
-      ++made;
+    std::vector<std::string> names = testkit::listDir(dir.path());
+    // The writers' lock file a killed run leaves behind; the next writer takes it over.
+    const bool lockLeft = std::erase(names, "config.lock") > 0;
+    if (!names.empty()) {
+      ASSERT_EQ(names, std::vector<std::string>{"config"});
+      const std::string now = testkit::readFile(dir / "config");
+      if (now.empty()) {
+        ++empty;
+      } else {
+        ASSERT_EQ(now, whole);
+        ++made;
+      }
+    }
+    if (lockLeft) {
+      ++locksLeft;
+      const pid_t next = startReady([&] {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::_exit(runSet(dir / "config", {{4, "2"}}));
+      });
+      int status = 0;
+      ASSERT_EQ(::waitpid(next, &status, 0), next);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      EXPECT_EQ(testkit::listDir(dir.path()), std::vector<std::string>{"config"});
+      EXPECT_EQ(testkit::readFile(dir / "config"), whole);
     }
   }
   EXPECT_EQ(empty, 0) << "of " << kKills << " kills";
   RecordProperty("kills_that_saved", made);
+  RecordProperty("kills_that_left_the_lock_file", locksLeft);
 }
 
 }  // namespace
