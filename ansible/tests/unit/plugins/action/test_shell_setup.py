@@ -202,7 +202,7 @@ def test_info_through_the_shell_a_missing_file_is_a_new_terminal(monkeypatch, tm
     '/a b/$(id)/`id`/*', '${a-b}/c', "it's/$HOME$HOME", '$', '${}', '',
 ])
 def test_a_path_expands_its_variables_as_the_module_would_and_nothing_else(monkeypatch, path):
-    monkeypatch.setenv('HOME', '/home/term admin')
+    monkeypatch.setenv('HOME', '/srv/term admin')
     monkeypatch.delenv('UNSET_HERE', raising=False)
     word = shell_setup.shell_words(path)
     done = subprocess.run(['/bin/sh', '-c', 'printf %s ' + word], capture_output=True,
