@@ -3,11 +3,7 @@
 // needs a closed stream ends at once with status 1 and says so on standard error (where that is
 // open), and a mode that does not need it works as ever.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -15,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "testkit/child_exec.h"
 #include "testkit/fixtures.h"
+#include "testkit/piped_child.h"
 #include "testkit/scratch_dir.h"
 #include "testkit/setup_terminal.h"
 
@@ -35,116 +31,25 @@ std::string openOn(pid_t pid, int fd) {
 }
 
 // The program without a terminal, each of its standard streams closed or on a pipe of the test.
-class ClosedRun {
- public:
-  ClosedRun(const std::vector<std::string>& args, const std::string& dir, unsigned closed) {
-    PtyOptions o;
-    o.argv = {SETUP_BINARY};
-    o.argv.insert(o.argv.end(), args.begin(), args.end());
-    o.env = setupEnvironment({});
-    o.dir = dir;
-    ExecArgs exec(o);
-    int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-      return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // As execChild, without the /dev/null it opens: that would fill the closed descriptor.
-      ::setsid();
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      ::dup2(err[1], 2);
-      for (int fd = 0; fd <= 2; ++fd)
-        if ((closed & (1u << fd)) != 0) ::close(fd);
-      sigset_t none;
-      sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
-      if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      ::execve(exec.argvp[0], exec.argvp.data(), exec.envp.data());
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    in_ = in[1];
-    fds_[0] = {out[0], POLLIN, 0};
-    fds_[1] = {err[0], POLLIN, 0};
-  }
-  ~ClosedRun() {
-    if (in_ >= 0) ::close(in_);
-    for (pollfd& p : fds_)
-      if (p.fd >= 0) ::close(p.fd);
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  ClosedRun(const ClosedRun&) = delete;
-  ClosedRun& operator=(const ClosedRun&) = delete;
+PipedOptions closedRun(const std::vector<std::string>& args, const std::string& dir,
+                       unsigned closed) {
+  PipedOptions o;
+  o.argv = {SETUP_BINARY};
+  o.argv.insert(o.argv.end(), args.begin(), args.end());
+  o.env = setupEnvironment({});
+  o.dir = dir;
+  for (int fd = 0; fd <= 2; ++fd)
+    if ((closed & (1u << fd)) != 0) o.closed.push_back(fd);
+  return o;
+}
 
-  pid_t pid() const { return pid_; }
-  const std::string& out() const { return got_[0]; }
-  const std::string& err() const { return got_[1]; }
-
-  // Reads until standard output holds `text`; false when it does not within the wait.
-  bool waitOut(const std::string& text) {
-    const double deadline = nowMs() + kWaitMs;
-    while (got_[0].find(text) == std::string::npos && nowMs() < deadline) readSome(50);
-    return got_[0].find(text) != std::string::npos;
-  }
-
-  // Writes `input` (the program may have ended already: no SIGPIPE here), closes standard input
-  // and reads until the program ends; its status, or none when it did not end in the wait.
-  std::optional<ExitStatus> finish(const std::string& input) {
-    struct sigaction ignore {
-    }, before{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignore, &before);
-    if (!input.empty() && ::write(in_, input.data(), input.size()) < 0) {
-    }
-    ::sigaction(SIGPIPE, &before, nullptr);
-    ::close(in_);
-    in_ = -1;
-    const double deadline = nowMs() + kWaitMs;
-    int ws = 0;
-    while (nowMs() < deadline) {
-      readSome(20);
-      if (::waitpid(pid_, &ws, WNOHANG) == pid_) {
-        status_ = fromWaitStatus(ws);
-        while (readSome(0)) {
-        }
-        break;
-      }
-    }
-    return status_;
-  }
-
- private:
-  bool readSome(int timeoutMs) {
-    if (::poll(fds_, 2, timeoutMs) <= 0) return false;
-    bool any = false;
-    for (int i = 0; i < 2; ++i) {
-      if (fds_[i].fd < 0 || (fds_[i].revents & (POLLIN | POLLHUP)) == 0) continue;
-      char buf[4096];
-      const ssize_t n = ::read(fds_[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        got_[i].append(buf, static_cast<std::size_t>(n));
-        any = true;
-      } else {
-        ::close(fds_[i].fd);
-        fds_[i].fd = -1;
-      }
-    }
-    return any;
-  }
-
-  pid_t pid_ = -1;
-  int in_ = -1;
-  pollfd fds_[2] = {{-1, POLLIN, 0}, {-1, POLLIN, 0}};
-  std::string got_[2];
-  std::optional<ExitStatus> status_;
-};
+// Writes `input`, closes standard input and reads until the program ends; its status, or none
+// when it did not end in the wait.
+std::optional<ExitStatus> finish(PipedChild& run, const std::string& input) {
+  run.write(input);
+  run.closeInput();
+  return run.wait(kWaitMs);
+}
 
 struct Case {
   const char* name;
@@ -208,15 +113,15 @@ TEST_P(ClosedStreams, AModeThatNeedsOneRefusesAtOnceTheOthersRunAsEver) {
   ScratchDir scratch(0755);
   const std::string before = configBytes(sampleValues());
   ASSERT_TRUE(writeFile(scratch / "config", before));
-  ClosedRun run(c.args, scratch.path(), c.closed);
-  const std::optional<ExitStatus> status = run.finish(c.input);
-  ASSERT_TRUE(status) << "it did not end; standard output so far:\n" << run.out();
-  EXPECT_EQ(status->code, c.status) << status->describe() << "\n" << run.err();
+  PipedChild run(closedRun(c.args, scratch.path(), c.closed));
+  const std::optional<ExitStatus> status = finish(run, c.input);
+  ASSERT_TRUE(status) << "it did not end; standard output so far:\n" << run.out;
+  EXPECT_EQ(status->code, c.status) << status->describe() << "\n" << run.err;
   if ((c.closed & kOut) == 0 && c.args != std::vector<std::string>{"--lines"}) {
-    EXPECT_EQ(run.out(), c.out);
+    EXPECT_EQ(run.out, c.out);
   }
   if ((c.closed & kErr) == 0) {
-    EXPECT_EQ(run.err(), c.err);
+    EXPECT_EQ(run.err, c.err);
   }
   EXPECT_EQ(readFile(scratch / "config"), c.changes ? configBytes(sampleWith(4, "2")) : before);
   EXPECT_EQ(listDir(scratch.path()), std::vector<std::string>{"config"});
@@ -230,10 +135,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, ClosedStreams, testing::ValuesIn(kCases),
 TEST(ClosedStreams, TheLineModeHoldsAClosedDescriptorWithDevNull) {
   ScratchDir scratch(0755);
   ASSERT_TRUE(writeFile(scratch / "config", configBytes(sampleValues())));
-  ClosedRun run({"--lines"}, scratch.path(), kErr);
-  ASSERT_TRUE(run.waitOut("1 Primary Telco Number, "));
+  PipedChild run(closedRun({"--lines"}, scratch.path(), kErr));
+  ASSERT_TRUE(run.waitOut("1 Primary Telco Number, ", kWaitMs));
   EXPECT_EQ(openOn(run.pid(), 2), "/dev/null");
-  const std::optional<ExitStatus> status = run.finish(".quit\n");
+  const std::optional<ExitStatus> status = finish(run, ".quit\n");
   ASSERT_TRUE(status);
   EXPECT_EQ(status->code, 0) << status->describe();
 }

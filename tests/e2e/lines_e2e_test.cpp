@@ -2,22 +2,19 @@
 // (dumb, linux, xterm-256color), its whole transcript, the file's bytes after, the status, and
 // that no escape byte reaches the terminal.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "script_run.h"
 #include "testkit/fixtures.h"
+#include "testkit/piped_child.h"
 #include "testkit/privilege.h"
 #include "testkit/pty_session.h"
 #include "testkit/scratch_dir.h"
@@ -28,124 +25,21 @@ using script_run::Untouched;
 
 namespace {
 
-// The program with its standard input, output and error on pipes: input written as it is taken,
-// output read as it comes (or left unread, as a reader that has stopped).
-class PipedRun {
- public:
-  PipedRun(const std::vector<std::string>& args, const std::string& dir,
-           const std::vector<std::string>& prefix = {}, const std::string& binary = SETUP_BINARY,
-           const std::vector<std::string>& moreEnv = {}) {
-    std::vector<std::string> argv = prefix;
-    argv.push_back(binary);
-    argv.insert(argv.end(), args.begin(), args.end());
-    SetupRunOptions options;
-    options.env = moreEnv;
-    const std::vector<std::string> env = setupEnvironment(options);
-    int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-      return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setsid();
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      ::dup2(err[1], 2);
-      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(sig, SIG_DFL);
-      if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      std::vector<char*> a, e;
-      for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-      for (const std::string& s : env) e.push_back(const_cast<char*>(s.c_str()));
-      a.push_back(nullptr);
-      e.push_back(nullptr);
-      ::execve(a[0], a.data(), e.data());
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    in_ = in[1];
-    out_ = out[0];
-    err_ = err[0];
-    ::fcntl(in_, F_SETFL, O_NONBLOCK);
-  }
-  ~PipedRun() {
-    for (int fd : {in_, out_, err_})
-      if (fd >= 0) ::close(fd);
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  PipedRun(const PipedRun&) = delete;
-  PipedRun& operator=(const PipedRun&) = delete;
-
-  void send(const std::string& bytes) { pending_ += bytes; }
-  void closeInput() { closeAfter_ = true; }
-  void signal(int sig) { ::kill(pid_, sig); }
-
-  // Pumps until `ready` holds, the output has closed or `timeoutMs` has passed; with `read`
-  // false the output is left waiting in its pipe.
-  bool pumpUntil(const std::function<bool()>& ready, int timeoutMs = kWaitMs, bool read = true) {
-    const double deadline = nowMs() + timeoutMs;
-    while (!ready()) {
-      if (nowMs() > deadline || (read && out_ < 0 && err_ < 0)) return false;
-      pumpOnce(read);
-    }
-    return true;
-  }
-  // Reads everything until the program ends; its status.
-  std::optional<ExitStatus> finish(int timeoutMs = kWaitMs) {
-    pumpUntil([&] { return out_ < 0 && err_ < 0; }, timeoutMs);
-    int ws = 0;
-    const double deadline = nowMs() + timeoutMs;
-    pid_t got = 0;
-    while ((got = ::waitpid(pid_, &ws, WNOHANG)) == 0 && nowMs() < deadline) ::usleep(5000);
-    if (got != pid_) return std::nullopt;
-    ExitStatus s;
-    if (WIFEXITED(ws)) s.code = WEXITSTATUS(ws);
-    if (WIFSIGNALED(ws)) s.signal = WTERMSIG(ws);
-    status_ = s;
-    return s;
-  }
-
-  std::string out, err;
-
- private:
-  void pumpOnce(bool read) {
-    pollfd fds[3] = {{read ? out_ : -1, POLLIN, 0},
-                     {read ? err_ : -1, POLLIN, 0},
-                     {pending_.empty() ? -1 : in_, POLLOUT, 0}};
-    if (::poll(fds, 3, 20) <= 0) return;
-    int* fd[2] = {&out_, &err_};
-    std::string* into[2] = {&out, &err};
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buf[65536];
-      const ssize_t n = ::read(*fd[i], buf, sizeof buf);
-      if (n > 0) {
-        into[i]->append(buf, static_cast<std::size_t>(n));
-      } else {
-        ::close(*fd[i]);
-        *fd[i] = -1;
-      }
-    }
-    if (fds[2].fd >= 0 && fds[2].revents != 0) {
-      const ssize_t n = ::write(in_, pending_.data(), pending_.size());
-      if (n > 0) pending_.erase(0, static_cast<std::size_t>(n));
-      if (n < 0 && errno == EPIPE) pending_.clear();
-    }
-    if (closeAfter_ && pending_.empty() && in_ >= 0) {
-      ::close(in_);
-      in_ = -1;
-    }
-  }
-
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1, err_ = -1;
-  std::string pending_;
-  bool closeAfter_ = false;
-  std::optional<ExitStatus> status_;
-};
+// The program, through `prefix` and as `binary` when given, with its standard streams on pipes.
+PipedOptions pipedRun(const std::vector<std::string>& args, const std::string& dir,
+                      const std::vector<std::string>& prefix = {},
+                      const std::string& binary = SETUP_BINARY,
+                      const std::vector<std::string>& moreEnv = {}) {
+  PipedOptions o;
+  o.argv = prefix;
+  o.argv.push_back(binary);
+  o.argv.insert(o.argv.end(), args.begin(), args.end());
+  SetupRunOptions options;
+  options.env = moreEnv;
+  o.env = setupEnvironment(options);
+  o.dir = dir;
+  return o;
+}
 
 struct Ended {
   std::optional<ExitStatus> status;
@@ -157,21 +51,21 @@ Ended piped(const std::vector<std::string>& args, const std::string& dir, const 
             const std::vector<std::string>& prefix = {}, const std::string& binary = SETUP_BINARY,
             const std::vector<std::string>& moreEnv = {}) {
   ::signal(SIGPIPE, SIG_IGN);  // a program that ended early must not end the test
-  PipedRun run(args, dir, prefix, binary, moreEnv);
-  run.send(input);
+  PipedChild run(pipedRun(args, dir, prefix, binary, moreEnv));
+  run.write(input);
   run.closeInput();
   Ended e;
-  e.status = run.finish();
+  e.status = run.wait(kWaitMs);
   e.out = run.out;
   e.err = run.err;
   return e;
 }
 
 // Sends .save, ends the input and reads to the end, which is status 0.
-void saveAndEnd(PipedRun& run) {
-  run.send(".save\n");
+void saveAndEnd(PipedChild& run) {
+  run.write(".save\n");
   run.closeInput();
-  const std::optional<ExitStatus> status = run.finish();
+  const std::optional<ExitStatus> status = run.wait(kWaitMs);
   ASSERT_TRUE(status);
   EXPECT_EQ(status->code, 0) << status->describe() << run.err;
 }
@@ -563,9 +457,9 @@ TEST(LinesPiped, AFailedSaveSaysWhyAndLeavesTheFileAsItWas) {
 TEST(LinesPiped, TheSaveKeepsWhatAScriptChangedMeanwhile) {
   ::signal(SIGPIPE, SIG_IGN);
   Sample s;
-  PipedRun run({"--lines"}, s.dir.path());
-  run.send("=5550000\n=5550001\n");
-  ASSERT_TRUE(run.pumpUntil([&] { return run.out.ends_with(prompt(3)); })) << run.out;
+  PipedChild run(pipedRun({"--lines"}, s.dir.path()));
+  run.write("=5550000\n=5550001\n");
+  ASSERT_TRUE(run.pumpUntil([&] { return run.out.ends_with(prompt(3)); }, kWaitMs)) << run.out;
   const Ended set = piped({"--set", "modem-port=2", "secondary-number=5552222"}, s.dir.path(), "");
   ASSERT_EQ(codeOf(set), 0) << set.err;
   saveAndEnd(run);
@@ -580,13 +474,14 @@ TEST(LinesPiped, TheSaveKeepsWhatAScriptChangedMeanwhile) {
 TEST(LinesPiped, AStopAndAContinuationChangeNothing) {
   ::signal(SIGPIPE, SIG_IGN);
   Sample s;
-  PipedRun run({"--lines"}, s.dir.path());
-  run.send("=5550000\n55");
-  ASSERT_TRUE(run.pumpUntil([&] { return run.out.ends_with(prompt(2) + "55"); })) << run.out;
+  PipedChild run(pipedRun({"--lines"}, s.dir.path()));
+  run.write("=5550000\n55");
+  ASSERT_TRUE(run.pumpUntil([&] { return run.out.ends_with(prompt(2) + "55"); }, kWaitMs))
+      << run.out;
   run.signal(SIGSTOP);
   run.signal(SIGCONT);
   run.pumpUntil([] { return false; }, 200);
-  run.send("50001\n");
+  run.write("50001\n");
   saveAndEnd(run);
   EXPECT_EQ(run.out, kOpening + prompt(1) + "=5550000\n" + prompt(2) + "5550001\n" + prompt(3) +
                          ".save\nSaved config: 2 fields changed.\n");
@@ -651,19 +546,19 @@ TEST_P(LinesSignal, EndsTheSessionWritingNothing) {
   for (bool stuck : {false, true}) {
     Sample s;
     const Untouched untouched(s.path);
-    PipedRun run({"--lines"}, s.dir.path());
+    PipedChild run(pipedRun({"--lines"}, s.dir.path()));
     if (stuck) {
       // Help after help until the output's pipe is full and unread.
       std::string many;
       for (int i = 0; i < 2000; ++i) many += "?\n";
-      run.send(many);
+      run.write(many);
       run.pumpUntil([] { return false; }, 500, false);
     } else {
-      run.send("=5550000\n");
-      ASSERT_TRUE(run.pumpUntil([&] { return run.out.ends_with(prompt(2)); })) << run.out;
+      run.write("=5550000\n");
+      ASSERT_TRUE(run.pumpUntil([&] { return run.out.ends_with(prompt(2)); }, kWaitMs)) << run.out;
     }
     run.signal(GetParam().sig);
-    const std::optional<ExitStatus> status = run.finish();
+    const std::optional<ExitStatus> status = run.wait(kWaitMs);
     ASSERT_TRUE(status) << "still running after the signal";
     EXPECT_EQ(status->signal, GetParam().sig) << status->describe();
     EXPECT_EQ(run.err, "setup: config: interrupted; nothing written\n");

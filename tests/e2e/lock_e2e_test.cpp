@@ -6,15 +6,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -22,6 +19,7 @@
 #include <vector>
 
 #include "setup/fields/field_names.h"
+#include "testkit/piped_child.h"
 #include "testkit/privilege.h"
 #include "testkit/setup_terminal.h"
 
@@ -29,116 +27,17 @@ using namespace testkit;
 
 namespace {
 
-double nowMs() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+// The built program with `args`, in `dir`, with the test's own environment.
+PipedOptions setupRun(const std::vector<std::string>& args, const std::string& dir) {
+  PipedOptions o;
+  o.argv = {SETUP_BINARY};
+  o.argv.insert(o.argv.end(), args.begin(), args.end());
+  o.dir = dir;
+  return o;
 }
 
-// A program run with its three streams on pipes, to be read, signalled and waited for.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::string& dir) {
-    int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-      return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      ::dup2(err[1], 2);
-      if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      sigset_t none;
-      sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    in_ = in[1];
-    out_ = out[0];
-    err_ = err[0];
-  }
-  ~Child() {
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    for (int fd : {in_, out_, err_})
-      if (fd >= 0) ::close(fd);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  pid_t pid() const { return pid_; }
-  void write(const std::string& text) { (void)!::write(in_, text.data(), text.size()); }
-  void closeInput() {
-    ::close(in_);
-    in_ = -1;
-  }
-  // Reads until standard error holds `text`, or `ms` have passed; whether it does.
-  bool waitErr(const std::string& text, int ms = kWaitMs) {
-    const double end = nowMs() + ms;
-    while (err.find(text) == std::string::npos) {
-      const double left = end - nowMs();
-      if (left <= 0 || !pump(static_cast<int>(left))) return err.find(text) != std::string::npos;
-    }
-    return true;
-  }
-  // The raw wait status once it ends within `ms`, all its output read.
-  std::optional<int> wait(int ms = kWaitMs) {
-    const double end = nowMs() + ms;
-    for (;;) {
-      int st = 0;
-      if (::waitpid(pid_, &st, WNOHANG) == pid_) {
-        while (pump(50)) {
-        }
-        status_ = st;
-        return st;
-      }
-      if (nowMs() >= end) return std::nullopt;
-      pump(20);
-    }
-  }
-  std::string out, err;
-
- private:
-  // Reads what is there within `ms`; false once both pipes are at their end.
-  bool pump(int ms) {
-    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-    if (out_ < 0 && err_ < 0) return false;
-    if (::poll(fds, 2, ms) <= 0) return out_ >= 0 || err_ >= 0;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].revents == 0) continue;
-      char buf[4096];
-      const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-      int& fd = i == 0 ? out_ : err_;
-      if (n <= 0) {
-        ::close(fd);
-        fd = -1;
-      } else {
-        (i == 0 ? out : err).append(buf, static_cast<std::size_t>(n));
-      }
-    }
-    return true;
-  }
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1, err_ = -1;
-  std::optional<int> status_;
-};
-
-std::vector<std::string> setupArgs(std::vector<std::string> args) {
-  args.insert(args.begin(), SETUP_BINARY);
-  return args;
-}
-
-int exitCode(const std::optional<int>& st) {
-  return st && WIFEXITED(*st) ? WEXITSTATUS(*st) : -1;
+int exitCode(const std::optional<ExitStatus>& st) {
+  return st && st->code ? *st->code : -1;
 }
 
 // The holder of every lock it can take on `dir`, the directory itself and each file in it
@@ -189,21 +88,18 @@ class Holder {
   Holder(const std::string& dir, const std::vector<std::string>& prefix) {
     const std::string script = dir + "-holder.py";
     (void)testkit::writeFile(script, kHolder, 0644);
-    std::vector<std::string> argv = prefix;
-    argv.insert(argv.end(), {"/usr/bin/python3", script, dir});
-    child_.emplace(argv, "/");
-    ready_ = waitReady();
+    PipedOptions o;
+    o.argv = prefix;
+    o.argv.insert(o.argv.end(), {"/usr/bin/python3", script, dir});
+    o.dir = "/";
+    child_.emplace(o);
+    ready_ = child_->waitOut("ready", kWaitMs);
   }
   bool ready() const { return ready_; }
   pid_t pid() const { return child_->pid(); }
 
  private:
-  bool waitReady() {
-    const double end = nowMs() + kWaitMs;
-    while (child_->out.find("ready") == std::string::npos && nowMs() < end) child_->wait(50);
-    return child_->out.find("ready") != std::string::npos;
-  }
-  std::optional<Child> child_;
+  std::optional<PipedChild> child_;
   bool ready_ = false;
 };
 
@@ -238,11 +134,11 @@ TEST(Lock, AUserWhoMayOnlyReadDelaysNoMode) {
     ASSERT_TRUE(writeFile(dir / "config", configBytes(sampleWith(4, "1")), 0644));
     const Holder holder(dir.path(), stranger.prefix());
     ASSERT_TRUE(holder.ready());
-    Child run(setupArgs(c.args), dir.path());
+    PipedChild run(setupRun(c.args, dir.path()));
     run.write(c.input);
     run.closeInput();
     const double start = nowMs();
-    const std::optional<int> st = run.wait();
+    const std::optional<ExitStatus> st = run.wait(kWaitMs);
     ASSERT_TRUE(st) << "still waiting after " << kWaitMs << " ms";
     EXPECT_LT(nowMs() - start, 900) << "it waited for the stranger";
     EXPECT_EQ(exitCode(st), c.code) << run.err;
@@ -299,7 +195,7 @@ TEST(Lock, ALongHoldIsToldWithItsProcessAndEndsAtTheBound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Child run(setupArgs(c.args), dir.path());
+    PipedChild run(setupRun(c.args, dir.path()));
     run.write(c.input);
     run.closeInput();
     const double start = nowMs();
@@ -307,7 +203,7 @@ TEST(Lock, ALongHoldIsToldWithItsProcessAndEndsAtTheBound) {
       ASSERT_TRUE(run.waitErr(waiting, 3000));
       EXPECT_GT(nowMs() - start, 900) << "told before a second";
     }
-    const std::optional<int> st = run.wait();
+    const std::optional<ExitStatus> st = run.wait(kWaitMs);
     ASSERT_TRUE(st);
     EXPECT_GE(nowMs() - start, c.atLeastMs);
     EXPECT_LE(nowMs() - start, c.atMostMs);
@@ -351,17 +247,17 @@ TEST(Lock, EverySignalEndsAWaitAtOnce) {
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     for (const bool lines : {false, true}) {
       SCOPED_TRACE(std::string(strsignal(sig)) + (lines ? " in the line mode" : " in --set"));
-      Child run(setupArgs(lines ? std::vector<std::string>{"--lines"}
-                                : std::vector<std::string>{"--set", "modem-port=2"}),
-                dir.path());
+      PipedChild run(setupRun(lines ? std::vector<std::string>{"--lines"}
+                                    : std::vector<std::string>{"--set", "modem-port=2"},
+                              dir.path()));
       if (lines) run.write(".go 4\n2\n.save\n");
       ASSERT_TRUE(run.waitErr("waiting for the lock", 3000));
-      ::kill(run.pid(), sig);
+      run.signal(sig);
       const double sent = nowMs();
-      const std::optional<int> st = run.wait(2000);
+      const std::optional<ExitStatus> st = run.wait(2000);
       ASSERT_TRUE(st) << "the wait did not end";
       EXPECT_LT(nowMs() - sent, 500);
-      EXPECT_TRUE(WIFSIGNALED(*st) && WTERMSIG(*st) == sig) << *st;
+      EXPECT_TRUE(st->signal == sig) << st->describe();
       if (lines) {
         EXPECT_NE(run.err.find("setup: config: interrupted; nothing written\n"), std::string::npos)
             << run.err;
@@ -394,16 +290,16 @@ TEST(Lock, EverySignalEndsAWaitAtOnce) {
 // in its own words.
 TEST(Lock, AMissingDirectoryReadsAsEmpty) {
   ScratchDir dir(0755);
-  Child get(setupArgs({"-f", "none/config", "--get", "modem-port"}), dir.path());
+  PipedChild get(setupRun({"-f", "none/config", "--get", "modem-port"}, dir.path()));
   get.closeInput();
-  EXPECT_EQ(exitCode(get.wait()), 0) << get.err;
+  EXPECT_EQ(exitCode(get.wait(kWaitMs)), 0) << get.err;
   EXPECT_EQ(get.out, "\n");
-  Child print(setupArgs({"-f", "none/config", "--print"}), dir.path());
+  PipedChild print(setupRun({"-f", "none/config", "--print"}, dir.path()));
   print.closeInput();
-  EXPECT_EQ(exitCode(print.wait()), 0) << print.err;
-  Child set(setupArgs({"-f", "none/config", "--set", "modem-port=2"}), dir.path());
+  EXPECT_EQ(exitCode(print.wait(kWaitMs)), 0) << print.err;
+  PipedChild set(setupRun({"-f", "none/config", "--set", "modem-port=2"}, dir.path()));
   set.closeInput();
-  EXPECT_EQ(exitCode(set.wait()), 1);
+  EXPECT_EQ(exitCode(set.wait(kWaitMs)), 1);
   EXPECT_EQ(set.err,
             "setup: none/config: its directory cannot be opened: No such file or directory; "
             "nothing is changed\n");
@@ -435,13 +331,13 @@ TEST(Lock, AFileThatChangedIntoOneThatCannotBeMergedIsSavedAsShown) {
     ScratchDir dir(0755);
     const std::string config = dir / "config";
     ASSERT_TRUE(writeFile(config, configBytes(sampleValues()), 0644));
-    Child run(setupArgs({"--lines"}), dir.path());
+    PipedChild run(setupRun({"--lines"}, dir.path()));
     run.write("5559999\n");
     run.wait(300);  // the load is long done
     change.make(config);
     run.write(".save\n");
     run.closeInput();
-    const std::optional<int> st = run.wait();
+    const std::optional<ExitStatus> st = run.wait(kWaitMs);
     ASSERT_TRUE(st);
     EXPECT_EQ(exitCode(st), 0) << run.err;
     std::string left;
