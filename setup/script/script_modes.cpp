@@ -36,27 +36,18 @@ bool loadForReading(const std::string& file, ConfigRecord& record, int waitSecon
   return false;
 }
 
-// All thirteen values as one JSON object, one name to a line, in file order.
-std::string valuesAsJson(const ConfigRecord& record) {
-  std::string json = "{\n";
+// All thirteen values as one JSON object in file order: one name to a line, or the whole object on
+// one line as a part of a larger one.
+std::string valuesAsJson(const ConfigRecord& record, bool inLine = false) {
+  std::string json = inLine ? "{" : "{\n";
   for (int n = 1; n <= ConfigRecord::kLineCount; ++n) {
-    json += "  \"" + std::string(kLineNames[n - 1]) + "\": " + valueAsJson(record.line(n));
-    json += n < ConfigRecord::kLineCount ? ",\n" : "\n";
-  }
-  return json + "}\n";
-}
-
-// The same object on one line, as a part of a larger one.
-std::string valuesInLine(const ConfigRecord& record) {
-  std::string json = "{";
-  for (int n = 1; n <= ConfigRecord::kLineCount; ++n) {
-    if (n > 1) json += ',';
-    json += '"';
+    json += inLine ? "\"" : "  \"";
     json.append(kLineNames[n - 1]);
-    json += "\":";
+    json += inLine ? "\":" : "\": ";
     json += valueAsJson(record.line(n));
+    if (n < ConfigRecord::kLineCount) json += inLine ? "," : ",\n";
   }
-  return json + "}";
+  return json + (inLine ? "}" : "\n}\n");
 }
 
 std::string textsInLine(const std::vector<std::string>& texts) {
@@ -100,7 +91,8 @@ std::string setAnswer(const std::string& file, const SetRun& how, const LoadRepo
   if (how.json) {
     return "{\"path\":" + textAsJson(file) + ",\"exists\":" + (report.missing ? "false" : "true") +
            ",\"changed\":" + (changes ? "true" : "false") + ",\"rewritten\":" + textsInLine(drops) +
-           ",\"before\":" + valuesInLine(before) + ",\"after\":" + valuesInLine(after) + "}\n";
+           ",\"before\":" + valuesAsJson(before, true) + ",\"after\":" + valuesAsJson(after, true) +
+           "}\n";
   }
   return (changes ? "changed\n" : "unchanged\n") +
          (how.printAfter ? valuesAsJson(after) : std::string());
@@ -128,7 +120,7 @@ bool printLine(const std::string& file, int waitSeconds, std::string& out) {
   if (!readable) tell(file, findings.front());
   out += "{\"path\":" + textAsJson(file) +
          ",\"exists\":" + (loaded.lock && loaded.report.missing ? "false" : "true") +
-         ",\"values\":" + (readable ? valuesInLine(loaded.record) : std::string("null")) +
+         ",\"values\":" + (readable ? valuesAsJson(loaded.record, true) : std::string("null")) +
          ",\"findings\":" + textsInLine(findings) + "}\n";
   return readable;
 }
